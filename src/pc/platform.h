@@ -61,18 +61,18 @@ void BiosWait(uint32_t microseconds);  // INT 15h AH=86h; interrupts go on meanw
 constexpr uint16_t StandardOutput = 1;
 constexpr uint16_t StandardError = 2;
 
-void DosWriteDollarString(const char* text);                // INT 21h AH=09h, ends at '$'
-void DosWrite(uint16_t handle, std::string_view text);      // INT 21h AH=40h
-uint8_t DosReadKeyNoEcho();                                 // INT 21h AH=08h; 0 then scan code
-bool DosKeyAvailable();                                     // INT 21h AH=0Bh
-void DosSetCtrlBreakCheck(bool on);                         // INT 21h AX=3301h
-InterruptHandler DosGetVector(uint8_t vector);              // INT 21h AH=35h
+void DosWriteDollarString(const char* text);                  // INT 21h AH=09h, ends at '$'
+void DosWrite(uint16_t handle, std::string_view text);        // INT 21h AH=40h
+uint8_t DosReadKeyNoEcho();                                   // INT 21h AH=08h; 0 then scan code
+bool DosKeyAvailable();                                       // INT 21h AH=0Bh
+void DosSetCtrlBreakCheck(bool on);                           // INT 21h AX=3301h
+InterruptHandler DosGetVector(uint8_t vector);                // INT 21h AH=35h
 void DosSetVector(uint8_t vector, InterruptHandler handler);  // INT 21h AH=25h
 // INT 21h AH=48h: a block of `paragraphs` * 16 bytes of conventional memory, or nullptr when
 // DOS has none that large. Zero-filled.
 uint8_t* DosAllocate(uint16_t paragraphs);
-void DosFree(uint8_t* block);                 // INT 21h AH=49h
-[[noreturn]] void DosExit(uint8_t code);      // INT 21h AH=4Ch
+void DosFree(uint8_t* block);             // INT 21h AH=49h
+[[noreturn]] void DosExit(uint8_t code);  // INT 21h AH=4Ch
 
 // --- The language runtime's heap -----------------------------------------------------------
 // Capped at 300,000 bytes. A request that cannot be met calls the heap-error handler, which

@@ -1,0 +1,196 @@
+// The machine: clock, bus and the cooperative delivery of interrupts. Intro code runs between
+// two calls into the model without interruption; a due interrupt is delivered at the next one.
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/gus.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/vga.h"
+
+namespace pc {
+namespace {
+
+thread_local Machine* current_machine = nullptr;
+
+// A wait longer than this with nothing delivered means the show can never go on.
+constexpr Time kHaltLimit = 60 * kNanosecondsPerSecond;
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config, MachineHooks hooks)
+    : config_(config), hooks_(std::move(hooks)), ports_(65536) {
+    pic_ = std::make_unique<Pic>(*this);
+    Pic::MapPorts(*this, *pic_);
+    pit_ = std::make_unique<Pit>(*this);
+    vga_ = std::make_unique<Vga>(*this);
+    keyboard_ = std::make_unique<Keyboard>();
+    heap_ = std::make_unique<Heap>();
+    bios_ = std::make_unique<Bios>(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    AddTimedDevice(pit_.get());
+    AddTimedDevice(vga_.get());
+    if (config_.gus_card) {
+        gus_ = std::make_unique<Gus>(*this, config_.gus_port);
+        AddTimedDevice(gus_.get());
+    }
+    UpdateNextEvent();
+}
+
+Machine::~Machine() {
+    if (current_machine == this) current_machine = nullptr;
+}
+
+void Machine::Bind() {
+    current_machine = this;
+}
+
+Machine& Machine::Current() {
+    if (!current_machine) throw MachineFault("no machine is bound to this thread");
+    return *current_machine;
+}
+
+void Machine::AddTimedDevice(TimedDevice* device) {
+    timed_.push_back(device);
+    UpdateNextEvent();
+}
+
+void Machine::UpdateNextEvent() {
+    Time next = kNever;
+    for (const TimedDevice* device : timed_)
+        next = std::min(next, device->NextEvent());
+    next_event_ = next;
+}
+
+void Machine::Reschedule() {
+    UpdateNextEvent();
+}
+
+void Machine::RunDueEvents() {
+    for (TimedDevice* device : timed_) {
+        if (device->NextEvent() <= now_) device->Advance(now_);
+    }
+    UpdateNextEvent();
+    published_now_.store(now_, std::memory_order_relaxed);
+}
+
+void Machine::InterruptLineChanged() {
+    interrupt_ready_ = true;
+}
+
+void Machine::SetInterruptFlag(bool enabled) {
+    interrupt_flag_ = enabled;
+    if (enabled) {
+        interrupt_ready_ = true;
+        DeliverInterrupts();
+    }
+}
+
+void Machine::DeliverInterrupts() {
+    for (;;) {
+        if (!interrupt_flag_) {
+            // Looked at again when the flag comes back on.
+            interrupt_ready_ = false;
+            return;
+        }
+        const int irq = pic_->PendingIrq();
+        if (irq < 0) {
+            interrupt_ready_ = false;
+            return;
+        }
+        const uint8_t vector = pic_->Acknowledge(irq);
+        ++delivered_;
+        CallAsInterrupt(vectors_[vector]);
+    }
+}
+
+void Machine::CallAsInterrupt(InterruptHandler handler) {
+    const bool saved = interrupt_flag_;
+    interrupt_flag_ = false;
+    if (handler) handler();
+    // IRET: the flags come back, and with them whatever is pending.
+    interrupt_flag_ = saved;
+    interrupt_ready_ = true;
+}
+
+void Machine::Halt() {
+    if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+    if (!interrupt_flag_) throw MachineFault("HLT with interrupts disabled: the machine hangs");
+    const int before = delivered_;
+    if (interrupt_ready_) DeliverInterrupts();
+    const Time start = now_;
+    while (delivered_ == before) {
+        if (next_event_ == kNever || now_ - start > kHaltLimit) {
+            throw MachineFault("HLT and no interrupt comes: the machine hangs");
+        }
+        now_ = std::max(now_, next_event_);
+        RunDueEvents();
+        if (interrupt_ready_) DeliverInterrupts();
+        if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+    }
+}
+
+void Machine::WaitUntil(Time until) {
+    while (now_ < until) {
+        now_ = std::min(std::max(now_, next_event_), until);
+        if (now_ >= next_event_) RunDueEvents();
+        if (interrupt_ready_) DeliverInterrupts();
+        if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+    }
+}
+
+void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handler) {
+    for (uint32_t port = first; port < static_cast<uint32_t>(first) + count && port < 65536;
+         ++port) {
+        ports_[port] = handler;
+    }
+}
+
+uint8_t Machine::In(uint16_t port) {
+    const PortHandler& h = ports_[port];
+    const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
+    Spend(config_.profile.port_access);
+    return value;
+}
+
+uint16_t Machine::InWord(uint16_t port) {
+    const PortHandler& h = ports_[port];
+    uint16_t value;
+    if (h.read_word) {
+        value = h.read_word(h.context, port);
+    } else {
+        const uint16_t next = static_cast<uint16_t>(port + 1);
+        const PortHandler& h2 = ports_[next];
+        const uint8_t low = h.read ? h.read(h.context, port) : 0xFF;
+        const uint8_t high = h2.read ? h2.read(h2.context, next) : 0xFF;
+        value = static_cast<uint16_t>(low | high << 8);
+    }
+    Spend(config_.profile.port_access);
+    return value;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+    const PortHandler& h = ports_[port];
+    if (h.write) h.write(h.context, port, value);
+    Spend(config_.profile.port_access);
+}
+
+void Machine::OutWord(uint16_t port, uint16_t value) {
+    const PortHandler& h = ports_[port];
+    if (h.write_word) {
+        h.write_word(h.context, port, value);
+    } else {
+        const uint16_t next = static_cast<uint16_t>(port + 1);
+        const PortHandler& h2 = ports_[next];
+        if (h.write) h.write(h.context, port, static_cast<uint8_t>(value));
+        if (h2.write) h2.write(h2.context, next, static_cast<uint8_t>(value >> 8));
+    }
+    Spend(config_.profile.port_access);
+}
+
+}  // namespace pc

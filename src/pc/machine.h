@@ -1,0 +1,186 @@
+// The PC model as the host sees it: one virtual clock, the I/O bus, the interrupt logic and
+// the devices on it. The show reaches it only through platform.h.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/frame.h"
+#include "pc/platform.h"
+
+namespace pc {
+
+class Pic;
+class Pit;
+class Vga;
+class Gus;
+class Bios;
+class Keyboard;
+class Heap;
+class Dos;
+
+// What virtual time each kind of access costs: the speed of the modelled buses.
+struct Profile {
+    Time port_access = 1000;  // one ISA I/O cycle, about 1 us
+    Time video_byte = 30;     // a VL-bus VGA
+};
+
+struct MachineConfig {
+    Profile profile;
+    bool gus_card = true;
+    uint16_t gus_port = 0x220;
+    // BIOS ticks since midnight at power-on (18.2065 a second).
+    uint32_t time_of_day = 0;
+};
+
+// Where the machine's output goes; every hook runs on the machine's thread.
+struct MachineHooks {
+    // One finished frame per refresh, at the end of the active display.
+    std::function<void(const Frame&)> frame;
+    // Text written to DOS standard output / standard error (already in the text buffer).
+    std::function<void(std::string_view)> console_out;
+    std::function<void(std::string_view)> console_err;
+    // The show waits for a key and the keyboard buffer is empty. May block until keys are
+    // pushed; returns false when no key will ever come, which ends the run (NoKeysLeft).
+    std::function<bool()> key_wait;
+    // Effect begins (true) or ends (false), with the number of the next frame to come.
+    std::function<void(std::string_view name, bool begin, uint64_t frame)> effect;
+    // Stereo 16-bit samples from the sound card at its output rate (frames of L, R).
+    std::function<void(const int16_t* samples, size_t frames, uint32_t rate_millihertz)> audio;
+};
+
+// Thrown out of the show when the host has asked the machine to stop.
+struct Stopped {};
+// Thrown by DOS function 4Ch: the program has ended with this code.
+struct ProgramExit {
+    int code;
+};
+// The show waits for a key and the host says none will come.
+struct NoKeysLeft {};
+// The model found the show doing what no PC could go on from (halt with interrupts off and
+// nothing to wake it, an endless wait); the message says what.
+struct MachineFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A device with its own sense of time: the machine calls Advance before anything can look at
+// it and whenever NextEvent has come.
+class TimedDevice {
+  public:
+    virtual ~TimedDevice() = default;
+    // Brings the device up to `now`, raising whatever interrupts fell due on the way.
+    virtual void Advance(Time now) = 0;
+    // The next time at which Advance has something to do (kNever if nothing).
+    virtual Time NextEvent() const = 0;
+};
+
+// Port handlers: plain function pointers with a context, so the bus costs one indirect call.
+struct PortHandler {
+    void* context = nullptr;
+    uint8_t (*read)(void* context, uint16_t port) = nullptr;
+    void (*write)(void* context, uint16_t port, uint8_t value) = nullptr;
+    // Set by a device that takes 16-bit accesses whole (the GF1's data-low port).
+    uint16_t (*read_word)(void* context, uint16_t port) = nullptr;
+    void (*write_word)(void* context, uint16_t port, uint16_t value) = nullptr;
+};
+
+class Machine {
+  public:
+    explicit Machine(const MachineConfig& config = {}, MachineHooks hooks = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Makes this the machine that platform.h's calls act on, for the calling thread.
+    void Bind();
+    static Machine& Current();
+
+    // --- Time ---
+    Time Now() const { return now_; }
+    // Virtual time as last published, for other threads (watchdog, progress).
+    Time PublishedNow() const { return published_now_.load(std::memory_order_relaxed); }
+    // Moves time on by `cost`, runs due device events and delivers due interrupts.
+    void Spend(Time cost) {
+        now_ += cost;
+        if (now_ >= next_event_) RunDueEvents();
+        if (interrupt_ready_) DeliverInterrupts();
+        if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+    }
+    // HLT: moves time to the next event until an interrupt has been delivered.
+    void Halt();
+    // Lets time pass until `until`, interrupts going on.
+    void WaitUntil(Time until);
+    // Tells the machine that a device's NextEvent may have moved earlier.
+    void Reschedule();
+    void AddTimedDevice(TimedDevice* device);
+
+    // --- Bus ---
+    void MapPorts(uint16_t first, uint16_t count, const PortHandler& handler);
+    uint8_t In(uint16_t port);
+    uint16_t InWord(uint16_t port);
+    void Out(uint16_t port, uint8_t value);
+    void OutWord(uint16_t port, uint16_t value);
+
+    // --- Processor ---
+    bool InterruptsEnabled() const { return interrupt_flag_; }
+    void SetInterruptFlag(bool enabled);
+    InterruptHandler Vector(uint8_t vector) const { return vectors_[vector]; }
+    void SetVector(uint8_t vector, InterruptHandler handler) { vectors_[vector] = handler; }
+    // Runs a handler as the CPU would for an interrupt: flags saved, IF clear, restored after.
+    void CallAsInterrupt(InterruptHandler handler);
+    // The interrupt controllers' output changed: look again before the next instruction.
+    void InterruptLineChanged();
+
+    // --- Host control (any thread) ---
+    void RequestStop() { stop_requested_.store(true, std::memory_order_relaxed); }
+    bool StopRequested() const { return stop_requested_.load(std::memory_order_relaxed); }
+
+    const MachineConfig& Config() const { return config_; }
+    MachineHooks& Hooks() { return hooks_; }
+
+    Pic& pic() { return *pic_; }
+    Pit& pit() { return *pit_; }
+    Vga& vga() { return *vga_; }
+    Gus* gus() { return gus_.get(); }  // null without a card
+    Bios& bios() { return *bios_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    Heap& heap() { return *heap_; }
+    Dos& dos() { return *dos_; }
+
+  private:
+    void RunDueEvents();
+    void DeliverInterrupts();
+    void UpdateNextEvent();
+
+    MachineConfig config_;
+    MachineHooks hooks_;
+    Time now_ = 0;
+    Time next_event_ = 0;
+    std::atomic<Time> published_now_{0};
+    std::atomic<bool> stop_requested_{false};
+    bool interrupt_flag_ = true;
+    bool interrupt_ready_ = false;
+    int delivered_ = 0;  // interrupts delivered so far, for Halt
+    std::vector<TimedDevice*> timed_;
+    std::array<InterruptHandler, 256> vectors_{};
+    std::vector<PortHandler> ports_;
+
+    std::unique_ptr<Pic> pic_;
+    std::unique_ptr<Pit> pit_;
+    std::unique_ptr<Vga> vga_;
+    std::unique_ptr<Gus> gus_;
+    std::unique_ptr<Bios> bios_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Heap> heap_;
+    std::unique_ptr<Dos> dos_;
+};
+
+}  // namespace pc

@@ -1,0 +1,208 @@
+// The show's view of the PC, forwarded to the machine bound to this thread. Video calls are
+// charged per byte after the access, like a CPU stalled on the adapter's bus.
+#include "pc/platform.h"
+
+#include <string>
+
+#include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/heap.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace pc {
+namespace {
+
+Machine& M() {
+    return Machine::Current();
+}
+
+void ChargeVideo(uint32_t bytes) {
+    Machine& m = M();
+    m.Spend(m.Config().profile.video_byte * bytes);
+}
+
+}  // namespace
+
+uint8_t InPort(uint16_t port) {
+    return M().In(port);
+}
+uint16_t InPortWord(uint16_t port) {
+    return M().InWord(port);
+}
+void OutPort(uint16_t port, uint8_t value) {
+    M().Out(port, value);
+}
+void OutPortWord(uint16_t port, uint16_t value) {
+    M().OutWord(port, value);
+}
+
+void DisableInterrupts() {
+    M().SetInterruptFlag(false);
+}
+void EnableInterrupts() {
+    M().SetInterruptFlag(true);
+}
+bool InterruptsEnabled() {
+    return M().InterruptsEnabled();
+}
+void Halt() {
+    M().Halt();
+}
+
+InterruptHandler GetInterruptVector(uint8_t vector) {
+    return M().Vector(vector);
+}
+void SetInterruptVector(uint8_t vector, InterruptHandler handler) {
+    M().SetVector(vector, handler);
+}
+void CallAsInterrupt(InterruptHandler handler) {
+    M().CallAsInterrupt(handler);
+}
+
+uint8_t ReadVideo8(uint16_t offset) {
+    const uint8_t value = M().vga().Read8(offset);
+    ChargeVideo(1);
+    return value;
+}
+
+uint16_t ReadVideo16(uint16_t offset) {
+    Vga& vga = M().vga();
+    const uint16_t value = static_cast<uint16_t>(vga.Read8(offset) |
+                                                 vga.Read8(static_cast<uint16_t>(offset + 1)) << 8);
+    ChargeVideo(2);
+    return value;
+}
+
+uint32_t ReadVideo32(uint16_t offset) {
+    Vga& vga = M().vga();
+    uint32_t value = 0;
+    for (uint16_t i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(vga.Read8(static_cast<uint16_t>(offset + i))) << (8 * i);
+    }
+    ChargeVideo(4);
+    return value;
+}
+
+void WriteVideo8(uint16_t offset, uint8_t value) {
+    M().vga().Write8(offset, value);
+    ChargeVideo(1);
+}
+
+void WriteVideo16(uint16_t offset, uint16_t value) {
+    Vga& vga = M().vga();
+    vga.Write8(offset, static_cast<uint8_t>(value));
+    vga.Write8(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+    ChargeVideo(2);
+}
+
+void WriteVideo32(uint16_t offset, uint32_t value) {
+    M().vga().Write32(offset, value);
+    ChargeVideo(4);
+}
+
+void FillVideo(uint16_t offset, uint8_t value, uint32_t count) {
+    Vga& vga = M().vga();
+    uint16_t at = offset;
+    uint32_t left = count;
+    for (; left > 0 && (at & 3); --left)
+        vga.Write8(at++, value);
+    const uint32_t word = value * 0x01010101u;
+    for (; left >= 4; left -= 4, at = static_cast<uint16_t>(at + 4))
+        vga.Write32(at, word);
+    for (; left > 0; --left)
+        vga.Write8(at++, value);
+    ChargeVideo(count);
+}
+
+void WriteVideoBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
+    Vga& vga = M().vga();
+    uint16_t at = offset;
+    for (uint32_t i = 0; i < count; ++i)
+        vga.Write8(at++, source[i]);
+    ChargeVideo(count);
+}
+
+void ReadVideoBlock(uint16_t offset, uint8_t* destination, uint32_t count) {
+    Vga& vga = M().vga();
+    uint16_t at = offset;
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = vga.Read8(at++);
+    ChargeVideo(count);
+}
+
+void BiosSetVideoMode(uint8_t mode) {
+    M().bios().SetVideoMode(mode);
+}
+uint16_t BiosReadKey() {
+    return M().bios().ReadKey();
+}
+bool BiosKeyAvailable() {
+    return M().bios().KeyAvailable();
+}
+uint32_t BiosTimeOfDay() {
+    return M().bios().TickCount();
+}
+void BiosWait(uint32_t microseconds) {
+    M().bios().Wait(microseconds);
+}
+
+void DosWriteDollarString(const char* text) {
+    std::string_view view(text);
+    M().dos().Write(StandardOutput, view.substr(0, view.find('$')));
+}
+void DosWrite(uint16_t handle, std::string_view text) {
+    M().dos().Write(handle, text);
+}
+uint8_t DosReadKeyNoEcho() {
+    return M().dos().ReadKeyNoEcho();
+}
+bool DosKeyAvailable() {
+    return M().dos().KeyAvailable();
+}
+void DosSetCtrlBreakCheck(bool on) {
+    M().dos().SetCtrlBreakCheck(on);
+}
+InterruptHandler DosGetVector(uint8_t vector) {
+    return M().Vector(vector);
+}
+void DosSetVector(uint8_t vector, InterruptHandler handler) {
+    M().SetVector(vector, handler);
+}
+uint8_t* DosAllocate(uint16_t paragraphs) {
+    return M().dos().Allocate(paragraphs);
+}
+void DosFree(uint8_t* block) {
+    M().dos().Free(block);
+}
+void DosExit(uint8_t code) {
+    throw ProgramExit{code};
+}
+
+void SetHeapErrorHandler(HeapErrorHandler handler) {
+    M().heap().error_handler = handler;
+}
+
+void* HeapAllocate(uint32_t bytes) {
+    Heap& heap = M().heap();
+    if (void* block = heap.TryAllocate(bytes)) return block;
+    if (heap.error_handler) heap.error_handler(bytes);
+    throw MachineFault("heap overflow: " + std::to_string(bytes) + " bytes asked, " +
+                       std::to_string(kHeapLimit - heap.Used()) + " free");
+}
+
+void HeapFree(void* block) {
+    M().heap().Free(block);
+}
+
+void MarkEffectBegin(std::string_view name) {
+    Machine& m = M();
+    if (m.Hooks().effect) m.Hooks().effect(name, true, m.vga().FramesHandedOut());
+}
+
+void MarkEffectEnd(std::string_view name) {
+    Machine& m = M();
+    if (m.Hooks().effect) m.Hooks().effect(name, false, m.vga().FramesHandedOut());
+}
+
+}  // namespace pc

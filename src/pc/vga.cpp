@@ -1,0 +1,311 @@
+// VGA registers, memory routing and mode 13h timing. A frame is handed out at the end of the
+// active display: the effects draw ahead of the beam, so that is what the screen showed.
+#include "pc/vga.h"
+
+#include <algorithm>
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kAttributeAddress = 0x3C0;
+constexpr uint16_t kMiscOutputRead = 0x3CC;
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kSequencerData = 0x3C5;
+constexpr uint16_t kPelMask = 0x3C6;
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kGraphicsIndex = 0x3CE;
+constexpr uint16_t kGraphicsData = 0x3CF;
+constexpr uint16_t kCrtcIndex = 0x3D4;
+constexpr uint16_t kCrtcData = 0x3D5;
+constexpr uint16_t kInputStatus1 = 0x3DA;
+
+constexpr uint8_t kSeqMapMask = 0x02;
+constexpr uint8_t kSeqMemoryMode = 0x04;
+constexpr uint8_t kMemoryModeChain4 = 0x08;
+constexpr uint8_t kGcReadMapSelect = 0x04;
+constexpr uint8_t kCrtcOffset = 0x13;
+constexpr uint8_t kCrtcStartHigh = 0x0C;
+constexpr uint8_t kCrtcStartLow = 0x0D;
+constexpr uint8_t kCrtcUnderline = 0x14;
+constexpr uint8_t kUnderlineDoubleword = 0x40;
+
+constexpr uint8_t kStatusDisplayDisabled = 0x01;
+constexpr uint8_t kStatusVerticalRetrace = 0x08;
+
+constexpr uint16_t kBlankTextCell = 0x0720;  // space, light grey on black
+
+constexpr uint64_t kHandoutDot = kActiveLines * kDotsPerLine;
+constexpr uint64_t kRetraceDot = kRetraceFirstLine * kDotsPerLine;
+
+uint64_t DotAt(Time t) {
+    return TicksAt(t, kDotClockHz);
+}
+
+// The 16 CGA colours at the head of the BIOS's 256-colour table.
+constexpr uint8_t kCgaColours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+constexpr uint8_t kGreyRamp[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
+                                   0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
+// Nine blocks of 24 hues: three brightnesses, each at three saturations. Each row gives the
+// five component levels, lowest first, from which a block walks round the colour wheel.
+constexpr uint8_t kHueLevels[9][5] = {
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+
+}  // namespace
+
+Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
+    PortHandler handler;
+    handler.context = this;
+    handler.read = [](void* c, uint16_t port) { return static_cast<Vga*>(c)->ReadPort(port); };
+    handler.write = [](void* c, uint16_t port, uint8_t value) {
+        static_cast<Vga*>(c)->WritePort(port, value);
+    };
+    machine.MapPorts(kAttributeAddress, 0x10, handler);  // 3C0h..3CFh
+    machine.MapPorts(kCrtcIndex, 2, handler);
+    machine.MapPorts(kInputStatus1, 1, handler);
+    text_.fill(kBlankTextCell);
+    LoadDefaultDac();
+    seq_[kSeqMapMask] = 0x0F;
+    seq_[kSeqMemoryMode] = 0x06;
+    crtc_[kCrtcOffset] = 0x28;
+    next_event_dot_ = kHandoutDot;
+    next_event_time_ = TimeOfTick(next_event_dot_, kDotClockHz);
+}
+
+void Vga::LoadDefaultDac() {
+    for (int i = 0; i < 16; ++i) {
+        std::copy(kCgaColours[i], kCgaColours[i] + 3, dac_.begin() + i * 3);
+        std::fill(dac_.begin() + (16 + i) * 3, dac_.begin() + (17 + i) * 3, kGreyRamp[i]);
+    }
+    for (int block = 0; block < 9; ++block) {
+        const uint8_t* a = kHueLevels[block];
+        for (int hue = 0; hue < 24; ++hue) {
+            // Round the wheel from blue: red rises, blue falls, green rises, red falls, ...
+            const int step = hue % 4, side = hue / 4;
+            const uint8_t up = a[step], down = a[4 - step], lo = a[0], hi = a[4];
+            const uint8_t rgb[6][3] = {{up, lo, hi},   {hi, lo, down}, {hi, up, lo},
+                                       {down, hi, lo}, {lo, hi, up},   {lo, down, hi}};
+            const size_t entry = static_cast<size_t>(32 + block * 24 + hue);
+            std::copy(rgb[side], rgb[side] + 3, dac_.begin() + static_cast<long>(entry * 3));
+        }
+    }
+    std::fill(dac_.begin() + 248 * 3, dac_.end(), 0);
+}
+
+void Vga::SetMode(uint8_t mode) {
+    std::fill(planes_.begin(), planes_.end(), 0);
+    LoadDefaultDac();
+    dac_write_component_ = 0;
+    seq_[kSeqMapMask] = 0x0F;
+    write_mask_ = 0xFFFFFFFF;
+    gc_.fill(0);
+    crtc_[kCrtcStartHigh] = 0;
+    crtc_[kCrtcStartLow] = 0;
+    crtc_[kCrtcOffset] = 0x28;
+    if (mode == 0x13) {
+        text_mode_ = false;
+        seq_[kSeqMemoryMode] = 0x0E;
+        crtc_[0x09] = 0x41;
+        crtc_[kCrtcUnderline] = 0x40;
+        crtc_[0x17] = 0xA3;
+    } else {
+        text_mode_ = true;
+        seq_[kSeqMemoryMode] = 0x02;
+        crtc_[0x09] = 0x4F;
+        crtc_[kCrtcUnderline] = 0x1F;
+        crtc_[0x17] = 0xA3;
+        text_.fill(kBlankTextCell);
+        SetCursor(0, 0);
+    }
+}
+
+void Vga::SetCursor(int column, int row) {
+    cursor_column_ = column;
+    cursor_row_ = row;
+}
+
+uint8_t Vga::Read8(uint16_t offset) const {
+    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
+        return static_cast<uint8_t>(planes_[offset & ~3u] >> (8 * (offset & 3)));
+    }
+    return static_cast<uint8_t>(planes_[offset] >> (8 * (gc_[kGcReadMapSelect] & 3)));
+}
+
+void Vga::Write8(uint16_t offset, uint8_t value) {
+    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
+        const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
+        uint32_t& word = planes_[offset & ~3u];
+        word = (word & ~lane) | (value * 0x01010101u & lane);
+        return;
+    }
+    uint32_t& word = planes_[offset];
+    word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
+}
+
+void Vga::Write32(uint16_t offset, uint32_t value) {
+    if ((seq_[kSeqMemoryMode] & kMemoryModeChain4) && (offset & 3) == 0) {
+        // One doubleword store fills the same offset of all four planes.
+        uint32_t& word = planes_[offset];
+        word = (word & ~write_mask_) | (value & write_mask_);
+        return;
+    }
+    for (uint16_t i = 0; i < 4; ++i) {
+        Write8(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+uint8_t Vga::InputStatus(Time now) const {
+    const uint64_t dot = DotAt(now) % kDotsPerFrame;
+    const uint64_t line = dot / kDotsPerLine;
+    uint8_t status = 0;
+    if (line >= kActiveLines || dot % kDotsPerLine >= kActiveDots) status |= kStatusDisplayDisabled;
+    if (line >= kRetraceFirstLine && line < kRetraceFirstLine + kRetraceLines) {
+        status |= kStatusVerticalRetrace;
+    }
+    return status;
+}
+
+uint8_t Vga::ReadPort(uint16_t port) {
+    switch (port) {
+        case kInputStatus1:
+            attribute_flip_flop_ = false;
+            return InputStatus(machine_.Now());
+        case kSequencerIndex:
+            return seq_index_;
+        case kSequencerData:
+            return seq_[seq_index_ & 7];
+        case kGraphicsIndex:
+            return gc_index_;
+        case kGraphicsData:
+            return gc_index_ < gc_.size() ? gc_[gc_index_] : 0xFF;
+        case kCrtcIndex:
+            return crtc_index_;
+        case kCrtcData:
+            return crtc_index_ < crtc_.size() ? crtc_[crtc_index_] : 0xFF;
+        case kPelMask:
+            return 0xFF;
+        case kMiscOutputRead:
+            return 0x63;
+        case kDacWriteIndex:
+            return dac_write_index_;
+        case kDacData: {
+            const uint8_t value =
+                dac_[dac_read_index_ * 3u + static_cast<unsigned>(dac_read_component_)];
+            if (++dac_read_component_ == 3) {
+                dac_read_component_ = 0;
+                ++dac_read_index_;
+            }
+            return value;
+        }
+        default:
+            return 0xFF;
+    }
+}
+
+void Vga::WritePort(uint16_t port, uint8_t value) {
+    switch (port) {
+        case kSequencerIndex:
+            seq_index_ = value;
+            break;
+        case kSequencerData:
+            seq_[seq_index_ & 7] = value;
+            if ((seq_index_ & 7) == kSeqMapMask) {
+                write_mask_ = 0;
+                for (int p = 0; p < 4; ++p) {
+                    if (value & (1 << p)) write_mask_ |= 0xFFu << (8 * p);
+                }
+            }
+            break;
+        case kGraphicsIndex:
+            gc_index_ = value;
+            break;
+        case kGraphicsData:
+            if (gc_index_ < gc_.size()) gc_[gc_index_] = value;
+            break;
+        case kCrtcIndex:
+            crtc_index_ = value;
+            break;
+        case kCrtcData:
+            if (crtc_index_ < crtc_.size()) crtc_[crtc_index_] = value;
+            break;
+        case kDacReadIndex:
+            dac_read_index_ = value;
+            dac_read_component_ = 0;
+            break;
+        case kDacWriteIndex:
+            dac_write_index_ = value;
+            dac_write_component_ = 0;
+            break;
+        case kDacData: {
+            // A partial triple leaves the entry as it was until its blue arrives.
+            dac_pending_[static_cast<size_t>(dac_write_component_)] = value & 0x3F;
+            if (++dac_write_component_ == 3) {
+                std::copy(dac_pending_.begin(), dac_pending_.end(),
+                          dac_.begin() + dac_write_index_ * 3);
+                dac_write_component_ = 0;
+                ++dac_write_index_;
+            }
+            break;
+        }
+        default:
+            break;  // attribute controller, misc output: nothing the show depends on
+    }
+}
+
+void Vga::ScheduleNext() {
+    const uint64_t in_frame = next_event_dot_ % kDotsPerFrame;
+    next_event_dot_ += in_frame == kHandoutDot ? kRetraceDot - kHandoutDot
+                                               : kDotsPerFrame - kRetraceDot + kHandoutDot;
+    next_event_time_ = TimeOfTick(next_event_dot_, kDotClockHz);
+}
+
+void Vga::Advance(Time now) {
+    while (next_event_time_ <= now) {
+        if (next_event_dot_ % kDotsPerFrame == kRetraceDot) {
+            displayed_start_ =
+                static_cast<uint16_t>(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]);
+        } else {
+            Snapshot(frame_);
+            frame_.number = frame_number_++;
+            frame_.time = next_event_time_;
+            if (machine_.Hooks().frame) machine_.Hooks().frame(frame_);
+        }
+        ScheduleNext();
+    }
+}
+
+void Vga::Snapshot(Frame& frame) const {
+    frame.dac = dac_;
+    if (text_mode_) {
+        frame.mode = Frame::Mode::Text;
+        std::copy(text_.begin(), text_.end(), frame.cells.begin());
+        frame.cursor_column = cursor_column_;
+        frame.cursor_row = cursor_row_;
+        return;
+    }
+    frame.mode = Frame::Mode::Graphics;
+    // The CRTC scans plane offset start + row * (2 * Offset) + x / 4, in doubleword mode
+    // shifted left by two, and takes pixel x from plane x mod 4.
+    const bool doubleword = crtc_[kCrtcUnderline] & kUnderlineDoubleword;
+    const uint32_t row_bytes = 2u * crtc_[kCrtcOffset];
+    const int shift = doubleword ? 2 : 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        uint8_t* out = frame.pixels.data() + y * kScreenWidth;
+        const uint32_t row = displayed_start_ + static_cast<uint32_t>(y) * row_bytes;
+        for (int x = 0; x < kScreenWidth; x += 4) {
+            const uint32_t word = planes_[((row + static_cast<uint32_t>(x / 4)) << shift) & 0xFFFF];
+            out[x] = static_cast<uint8_t>(word);
+            out[x + 1] = static_cast<uint8_t>(word >> 8);
+            out[x + 2] = static_cast<uint8_t>(word >> 16);
+            out[x + 3] = static_cast<uint8_t>(word >> 24);
+        }
+    }
+}
+
+}  // namespace pc

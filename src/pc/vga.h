@@ -1,0 +1,101 @@
+// The VGA adapter: 256 KB in four planes, sequencer, graphics controller, CRTC, DAC and the
+// retrace timing of mode 13h. Only this file pair knows planes, chain-4 and the DAC.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/frame.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+// Mode 13h timing: 25.175 MHz dot clock, 800 dots a line, 449 lines a frame (70.086 Hz).
+constexpr uint64_t kDotClockHz = 25'175'000;
+constexpr uint64_t kDotsPerLine = 800;
+constexpr uint64_t kLinesPerFrame = 449;
+constexpr uint64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
+constexpr uint64_t kActiveLines = 400;
+constexpr uint64_t kActiveDots = 640;
+constexpr uint64_t kRetraceFirstLine = 412;
+constexpr uint64_t kRetraceLines = 2;
+
+class Vga : public TimedDevice {
+  public:
+    explicit Vga(Machine& machine);
+
+    void Advance(Time now) override;
+    Time NextEvent() const override { return next_event_time_; }
+
+    // INT 10h AH=00h.
+    void SetMode(uint8_t mode);
+    bool TextMode() const { return text_mode_; }
+
+    // CPU access to the A000h window, as the memory mode and Map Mask route it.
+    uint8_t Read8(uint16_t offset) const;
+    void Write8(uint16_t offset, uint8_t value);
+    void Write32(uint16_t offset, uint32_t value);
+
+    // The 80 x 25 text buffer at B800h, written by the BIOS teletype.
+    uint16_t& TextCell(int column, int row) {
+        return text_[static_cast<size_t>(row * 80 + column)];
+    }
+    std::array<uint16_t, 80 * 25>& TextBuffer() { return text_; }
+    void SetCursor(int column, int row);
+    int CursorColumn() const { return cursor_column_; }
+    int CursorRow() const { return cursor_row_; }
+
+    // For tests and the host: state as seen from outside.
+    uint8_t PlaneByte(int plane, uint16_t offset) const {
+        return static_cast<uint8_t>(planes_[offset] >> (8 * plane));
+    }
+    const std::array<uint8_t, 768>& Dac() const { return dac_; }
+    uint8_t Sequencer(uint8_t index) const { return seq_[index & 7]; }
+    uint8_t Crtc(uint8_t index) const { return crtc_[index % crtc_.size()]; }
+    uint16_t DisplayedStart() const { return displayed_start_; }
+    uint64_t FramesHandedOut() const { return frame_number_; }
+    // Input Status 1 as a read at `now` would give it.
+    uint8_t InputStatus(Time now) const;
+    // What the screen shows now, built the way a frame is handed out.
+    void Snapshot(Frame& frame) const;
+
+  private:
+    uint8_t ReadPort(uint16_t port);
+    void WritePort(uint16_t port, uint8_t value);
+    void ScheduleNext();
+    void LoadDefaultDac();
+
+    Machine& machine_;
+    // Plane p's byte at offset o is byte p of planes_[o]: the four planes side by side, so a
+    // chain-4 doubleword and the four pixels of a Mode X byte each sit in one word.
+    std::vector<uint32_t> planes_;
+    std::array<uint16_t, 80 * 25> text_{};
+    bool text_mode_ = true;
+    int cursor_column_ = 0;
+    int cursor_row_ = 0;
+
+    uint8_t seq_index_ = 0;
+    std::array<uint8_t, 8> seq_{};
+    uint8_t gc_index_ = 0;
+    std::array<uint8_t, 9> gc_{};
+    uint8_t crtc_index_ = 0;
+    std::array<uint8_t, 0x19> crtc_{};
+    bool attribute_flip_flop_ = false;
+    uint32_t write_mask_ = 0xFFFFFFFF;  // Map Mask as a byte mask over the four planes
+
+    std::array<uint8_t, 768> dac_{};
+    uint8_t dac_write_index_ = 0;
+    uint8_t dac_read_index_ = 0;
+    int dac_write_component_ = 0;
+    int dac_read_component_ = 0;
+    std::array<uint8_t, 3> dac_pending_{};
+
+    uint16_t displayed_start_ = 0;  // taken from the CRTC at the last retrace start
+    uint64_t frame_number_ = 0;     // frames handed out so far
+    uint64_t next_event_dot_ = 0;
+    Time next_event_time_ = 0;
+    Frame frame_;
+};
+
+}  // namespace pc

@@ -1,0 +1,131 @@
+// The VGA through its ports and the A000h window: both memory layouts, the Map Mask, the DAC,
+// the retrace timing and the start address taken at retrace.
+#include "pc/vga.h"
+
+#include "pc/platform.h"
+#include "support/machine_test.h"
+
+namespace {
+
+using testing_support::MachineTest;
+
+class VgaTest : public MachineTest {
+  protected:
+    VgaTest() {
+        machine.SetInterruptFlag(false);
+        machine.bios().SetVideoMode(0x13);
+    }
+    pc::Vga& vga() { return machine.vga(); }
+    void EnterModeX() { machine.OutWord(0x3C4, 0x0604); }
+    void Crtc(uint8_t index, uint8_t value) {
+        machine.OutWord(0x3D4, static_cast<uint16_t>(value << 8 | index));
+    }
+};
+
+TEST_F(VgaTest, Chain4SpreadsConsecutiveBytesOverThePlanes) {
+    for (uint16_t a = 0; a < 8; ++a)
+        pc::WriteVideo8(a, static_cast<uint8_t>(0x10 + a));
+    // Offset A lands in plane A & 3 at plane offset A & ~3.
+    EXPECT_EQ(vga().PlaneByte(0, 0), 0x10);
+    EXPECT_EQ(vga().PlaneByte(3, 0), 0x13);
+    EXPECT_EQ(vga().PlaneByte(1, 4), 0x15);
+    EXPECT_EQ(pc::ReadVideo32(4), 0x17161514u);
+    EXPECT_EQ(Pixel(6, 0), 0x16);
+}
+
+TEST_F(VgaTest, UnchainedWritesGoToEveryPlaneInTheMapMask) {
+    EnterModeX();
+    machine.OutWord(0x3C4, 0x0502);  // planes 0 and 2
+    pc::WriteVideo8(100, 0xAB);
+    EXPECT_EQ(vga().PlaneByte(0, 100), 0xAB);
+    EXPECT_EQ(vga().PlaneByte(1, 100), 0x00);
+    EXPECT_EQ(vga().PlaneByte(2, 100), 0xAB);
+    EXPECT_EQ(vga().PlaneByte(3, 100), 0x00);
+    machine.OutWord(0x3C4, 0x0F02);
+    pc::FillVideo(200, 0x5C, 3);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(vga().PlaneByte(p, 202), 0x5C);
+    // Reads come from the plane in Read Map Select.
+    machine.OutWord(0x3CE, 0x0204);
+    EXPECT_EQ(pc::ReadVideo8(100), 0xAB);
+    machine.OutWord(0x3CE, 0x0104);
+    EXPECT_EQ(pc::ReadVideo8(100), 0x00);
+}
+
+TEST_F(VgaTest, ModeXFrameShowsThePageAtTheStartAddress) {
+    EnterModeX();
+    Crtc(0x14, 0x00);
+    Crtc(0x17, 0xE3);
+    // Pixel (5, 2) of the page at 16000: plane 1, offset 16000 + 160 + 1.
+    machine.OutWord(0x3C4, 0x0202);
+    pc::WriteVideo8(16000 + 2 * 80 + 1, 77);
+    Crtc(0x0C, 16000 >> 8);
+    Crtc(0x0D, 16000 & 0xFF);
+    machine.WaitUntil(machine.Now() + 40'000'000);  // past a retrace and a hand-out
+    EXPECT_EQ(last_frame.pixels[2 * 320 + 5], 77);
+}
+
+TEST_F(VgaTest, StartAddressIsTakenAtRetraceStart) {
+    const auto retrace_start = [](uint64_t frame) {
+        return pc::TimeOfTick(frame * pc::kDotsPerFrame + pc::kRetraceFirstLine * pc::kDotsPerLine,
+                              pc::kDotClockHz);
+    };
+    // Written during the active display of frame 3: shown from the retrace of frame 3 on.
+    machine.WaitUntil(retrace_start(3) - 5'000'000);
+    Crtc(0x0C, 0x12);
+    EXPECT_EQ(vga().DisplayedStart(), 0);
+    machine.WaitUntil(retrace_start(3) + 1000);
+    EXPECT_EQ(vga().DisplayedStart(), 0x1200);
+    // Written during a retrace: waits for the next one.
+    Crtc(0x0C, 0x34);
+    machine.WaitUntil(retrace_start(4) - 1000);
+    EXPECT_EQ(vga().DisplayedStart(), 0x1200);
+    machine.WaitUntil(retrace_start(4) + 1000);
+    EXPECT_EQ(vga().DisplayedStart(), 0x3400);
+}
+
+TEST_F(VgaTest, DacIndexMovesOnAfterEachTripleAndPartialTriplesWait) {
+    machine.Out(0x3C8, 255);
+    for (int v : {1, 2, 3, 4, 5})
+        machine.Out(0x3C9, static_cast<uint8_t>(v | 0x40));  // bits 7-6 dropped
+    EXPECT_EQ(Dac()[255 * 3 + 0], 1);
+    EXPECT_EQ(Dac()[255 * 3 + 2], 3);
+    // 255 wrapped to 0, whose red and green wait for their blue.
+    EXPECT_EQ(Dac()[0], 0);
+    machine.Out(0x3C9, 6);
+    EXPECT_EQ(Dac()[0], 4);
+    EXPECT_EQ(Dac()[2], 6);
+}
+
+TEST_F(VgaTest, RetraceBitComesOncePerFrameForTwoLines) {
+    // Sample Input Status 1 as a polling loop does, 1 us a read, over several frames.
+    std::vector<pc::Time> rises, falls;
+    bool last = false;
+    while (rises.size() < 4) {
+        const pc::Time t = machine.Now();
+        const bool retrace = machine.In(0x3DA) & 0x08;
+        if (retrace && !last) rises.push_back(t);
+        if (!retrace && last) falls.push_back(t);
+        last = retrace;
+    }
+    for (size_t i = 1; i < rises.size(); ++i) {
+        // 359,200 dots at 25.175 MHz: 14,268,123 ns, within the 1 us sampling step.
+        EXPECT_NEAR(static_cast<double>(rises[i] - rises[i - 1]), 14'268'123.0, 1000.0);
+        EXPECT_NEAR(static_cast<double>(falls[i - 1] - rises[i - 1]), 63'555.0, 1000.0);
+    }
+}
+
+TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
+    pc::FillVideo(0, 9, 64000);
+    machine.Out(0x3C8, 0);
+    for (int i = 0; i < 3; ++i)
+        machine.Out(0x3C9, 63);
+    machine.bios().SetVideoMode(0x13);
+    EXPECT_EQ(Pixel(319, 199), 0);
+    EXPECT_EQ(Dac()[0], 0);
+    EXPECT_EQ(Dac()[15 * 3], 63);      // white
+    EXPECT_EQ(Dac()[32 * 3 + 2], 63);  // the hue blocks begin with blue
+    EXPECT_EQ(Dac()[248 * 3], 0);
+}
+
+}  // namespace
