@@ -1,0 +1,90 @@
+// Floor and ceiling, drawn the way a horizontal span is: four multiplies to set up a row,
+// then two 16-bit adds per sample, each sample filling two columns of both rows.
+#include "intro/effects/maze/floor_ceiling.h"
+
+#include "intro/effects/maze/maze_tables.h"
+#include "intro/effects/maze/maze_walk.h"
+
+namespace intro {
+namespace {
+
+constexpr int ViewCentreRow = ViewRows / 2;  // 89
+constexpr int SamplesPerHalfRow = ViewWidth / 4;
+constexpr uint16_t FloorTexture = 64;     // texture 1 within a sheet row
+constexpr uint16_t CeilingTexture = 128;  // texture 2
+
+// The sheet byte of texel column (u >> 8) and row (v >> 8): both high bytes in one word,
+// masked to 0..63 each.
+uint16_t TexelAddress(uint16_t u, uint16_t v) {
+    return static_cast<uint16_t>(((u & 0xFF00) | (v >> 8)) & 0x3F3F);
+}
+
+uint16_t Low16(uint32_t value) {
+    return static_cast<uint16_t>(value);
+}
+// Half the integer part, positive or negated, in the low 16 bits.
+uint16_t Pos(uint32_t z) {
+    return Low16(z >> 17);
+}
+uint16_t Neg(uint32_t z) {
+    return Low16((0u - (z >> 16)) >> 1);
+}
+
+}  // namespace
+
+FloorRowSetup SetupFloorRow(uint16_t theta, uint32_t d, uint32_t s) {
+    const uint32_t x = static_cast<uint32_t>(ViewX);
+    const uint32_t y = static_cast<uint32_t>(ViewY);
+    // The fraction bits inverted: the texture runs the other way along that axis.
+    const uint32_t x_inv = x ^ 0xFFFF;
+    const uint32_t y_inv = y ^ 0xFFFF;
+    const uint32_t a = (d * static_cast<uint32_t>(AbsCos[theta])) >> 11;  // d |cos|
+    const uint32_t b = (d * static_cast<uint32_t>(AbsSin[theta])) >> 11;  // d |sin|
+    const uint32_t p = s * static_cast<uint32_t>(AbsSin[theta]);
+    const uint32_t q = s * static_cast<uint32_t>(AbsCos[theta]);
+    const bool plus_x = theta <= QuarterTurn || theta > ThreeQuarterTurn;
+    const bool minus_y = theta <= HalfTurn;
+    FloorRowSetup row;
+    row.u0 = Low16((plus_x ? a + x : 0xFFFF - (a + x_inv)) >> 2);
+    row.v0 = Low16((minus_y ? b + y_inv : 0xFFFF - (b + y)) >> 2);
+    row.du = minus_y ? Neg(p) : Pos(p);
+    row.dv = plus_x ? Pos(q) : Neg(q);
+    return row;
+}
+
+void DrawFloorRowPair(int r, const FloorRowSetup& row) {
+    uint8_t* floor = RenderBuffer + (ViewCentreRow + r) * ViewWidth;
+    uint8_t* ceiling = RenderBuffer + (ViewCentreRow - r) * ViewWidth;
+    const uint8_t* sheet = TextureSheet;
+    // Right half: the samples step by -(du, dv) from the centre outwards.
+    uint16_t u = row.u0;
+    uint16_t v = row.v0;
+    for (int k = 0; k < SamplesPerHalfRow; ++k) {
+        const uint16_t texel = TexelAddress(u, v);
+        const int column = ViewWidth / 2 + 2 * k;
+        floor[column] = floor[column + 1] = sheet[texel + FloorTexture];
+        ceiling[column] = ceiling[column + 1] = sheet[texel + CeilingTexture];
+        u = static_cast<uint16_t>(u - row.du);
+        v = static_cast<uint16_t>(v - row.dv);
+    }
+    // Left half: by +(du, dv), starting again from the centre sample.
+    u = row.u0;
+    v = row.v0;
+    for (int k = 0; k < SamplesPerHalfRow; ++k) {
+        const uint16_t texel = TexelAddress(u, v);
+        const int column = ViewWidth / 2 - 2 - 2 * k;
+        floor[column] = floor[column + 1] = sheet[texel + FloorTexture];
+        ceiling[column] = ceiling[column + 1] = sheet[texel + CeilingTexture];
+        u = static_cast<uint16_t>(u + row.du);
+        v = static_cast<uint16_t>(v + row.dv);
+    }
+}
+
+void DrawFloorAndCeiling(uint16_t theta) {
+    for (int r = FirstFloorPair; r <= LastFloorPair; ++r) {
+        DrawFloorRowPair(r, SetupFloorRow(theta, static_cast<uint32_t>(FloorDistance[r]),
+                                          static_cast<uint32_t>(FloorStep[r])));
+    }
+}
+
+}  // namespace intro
