@@ -33,6 +33,8 @@ void MeasureFramePeriod();
 void ArmFrameTimer();
 void FrameTimerHandler();
 extern uint16_t TimerReload;
+// The measured frame in PIT clocks, from which TimerReload was taken.
+extern uint16_t FramePeriod;
 extern uint16_t ClockAccumulator;
 extern bool TimerActive;
 
