@@ -1,0 +1,103 @@
+// SDL2's audio device with a callback that copies out of the ring, and silence when it runs dry.
+#include "host/audio_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr int kChannels = 2;
+// The device's own buffer: about 10 ms at 48 kHz, a quarter of the latency we aim at.
+constexpr uint16_t kDeviceFrames = 512;
+// Room for half a second, so a stall of the machine's thread loses nothing.
+constexpr size_t kRingFrames = 1 << 15;
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t latency_ms) {
+    std::unique_ptr<AudioDevice> device(new AudioDevice());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "intro: no sound (%s); the show plays on silently\n", SDL_GetError());
+        return device;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(preferred_rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = kDeviceFrames;
+    want.callback = Callback;
+    want.userdata = device.get();
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) {
+        std::fprintf(stderr, "intro: no sound device (%s); the show plays on silently\n",
+                     SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return device;
+    }
+    device->device_ = id;
+    device->rate_ = static_cast<uint32_t>(have.freq);
+    device->ring_.assign(kRingFrames * kChannels, 0);
+    device->mask_ = kRingFrames - 1;
+    // What waits in the ring plus what the device holds makes the latency.
+    const size_t latency = device->rate_ * latency_ms / 1000;
+    device->start_frames_ = latency > have.samples ? latency - have.samples : 0;
+    return device;
+}
+
+AudioDevice::~AudioDevice() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+size_t AudioDevice::Push(const int16_t* samples, size_t frames) {
+    if (device_ == 0) return 0;
+    const size_t write = write_.load(std::memory_order_relaxed);
+    const size_t read = read_.load(std::memory_order_acquire);
+    const size_t count = std::min(frames, mask_ + 1 - (write - read));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t slot = (write + i) & mask_;
+        ring_[kChannels * slot] = samples[kChannels * i];
+        ring_[kChannels * slot + 1] = samples[kChannels * i + 1];
+    }
+    write_.store(write + count, std::memory_order_release);
+    if (!playing_ && write + count - read >= start_frames_) {
+        playing_ = true;
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    return count;
+}
+
+size_t AudioDevice::Queued() const {
+    return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
+}
+
+void AudioDevice::Callback(void* context, uint8_t* stream, int length) {
+    static_cast<AudioDevice*>(context)->Pull(reinterpret_cast<int16_t*>(stream),
+                                             static_cast<size_t>(length) / (kChannels * 2));
+}
+
+void AudioDevice::Pull(int16_t* out, size_t frames) {
+    const size_t read = read_.load(std::memory_order_relaxed);
+    const size_t write = write_.load(std::memory_order_acquire);
+    const size_t count = std::min(frames, write - read);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t slot = (read + i) & mask_;
+        out[kChannels * i] = ring_[kChannels * slot];
+        out[kChannels * i + 1] = ring_[kChannels * slot + 1];
+    }
+    if (count < frames) {
+        std::memset(out + kChannels * count, 0, (frames - count) * kChannels * 2);
+        underruns_.fetch_add(1, std::memory_order_relaxed);
+    }
+    read_.store(read + count, std::memory_order_release);
+}
+
+}  // namespace host

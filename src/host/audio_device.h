@@ -1,0 +1,54 @@
+// The sound device of window mode: SDL2 audio fed from a lock-free ring that the machine's
+// thread fills and SDL's audio thread empties. Without a device the show plays on silently.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace host {
+
+class AudioDevice {
+  public:
+    // Opens the default output for 16-bit stereo near `preferred_rate`, aiming at about
+    // `latency_ms` between Push and the speaker. When there is no device it says so in one
+    // line on stderr and returns a device that discards everything (Active() false).
+    static std::unique_ptr<AudioDevice> Open(uint32_t preferred_rate = 48000,
+                                             uint32_t latency_ms = 40);
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    bool Active() const { return device_ != 0; }
+    // The rate the device actually runs at: resample to this.
+    uint32_t Rate() const { return rate_; }
+
+    // Producer side, one thread only. Queues stereo frames (L, R interleaved); returns how
+    // many fitted (a full ring drops the rest). Playback starts once the latency is queued.
+    size_t Push(const int16_t* samples, size_t frames);
+    // Frames queued and not yet handed to the device.
+    size_t Queued() const;
+    // Times the device found the ring empty while playing.
+    uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+  private:
+    AudioDevice() = default;
+    static void Callback(void* context, uint8_t* stream, int length);
+    void Pull(int16_t* out, size_t frames);
+
+    uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when none
+    uint32_t rate_ = 48000;
+    size_t start_frames_ = 0;  // queued before playback begins
+    bool playing_ = false;
+    // Single producer, single consumer: `write_` moves only on the producer's side and
+    // `read_` only on the consumer's, both counting frames from the start.
+    std::vector<int16_t> ring_;
+    size_t mask_ = 0;  // ring frames - 1, a power of two
+    std::atomic<size_t> write_{0};
+    std::atomic<size_t> read_{0};
+    std::atomic<uint64_t> underruns_{0};
+};
+
+}  // namespace host

@@ -1,0 +1,73 @@
+// libsoxr at its high-quality (20-bit) setting: a linear-phase, steep low-pass below the lower
+// of the two Nyquist rates; one thread and no dither, so a run always gives the same samples.
+#include "host/resampler.h"
+
+#include <soxr.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr int kChannels = 2;
+
+}  // namespace
+
+Resampler::Resampler(uint32_t output_rate) : output_rate_(output_rate) {}
+
+Resampler::~Resampler() {
+    if (soxr_) soxr_delete(soxr_);
+}
+
+void Resampler::Push(const int16_t* samples, size_t frames, uint32_t input_rate_millihertz,
+                     std::vector<int16_t>& out) {
+    if (frames == 0) return;
+    if (input_rate_millihertz != input_rate_) {
+        Finish(out);
+        soxr_io_spec_t io_spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        // Dither would draw on a seed taken from the clock.
+        io_spec.flags |= SOXR_NO_DITHER;
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+        soxr_error_t error = nullptr;
+        soxr_ = soxr_create(input_rate_millihertz / 1000.0, output_rate_, kChannels, &error,
+                            &io_spec, &quality, &runtime);
+        if (error) throw std::runtime_error(std::string("cannot set up the resampler: ") + error);
+        input_rate_ = input_rate_millihertz;
+    }
+    const double ratio = output_rate_ * 1000.0 / input_rate_;
+    while (frames > 0) {
+        const size_t room = static_cast<size_t>(static_cast<double>(frames) * ratio) + 64;
+        const size_t first = out.size();
+        out.resize(first + kChannels * room);
+        size_t used = 0, made = 0;
+        soxr_process(soxr_, samples, frames, &used, out.data() + first, room, &made);
+        out.resize(first + kChannels * made);
+        samples += kChannels * used;
+        frames -= used;
+        if (used == 0 && made == 0) break;
+    }
+}
+
+void Resampler::Drain(std::vector<int16_t>& out) {
+    for (;;) {
+        constexpr size_t kRoom = 4096;
+        const size_t first = out.size();
+        out.resize(first + kChannels * kRoom);
+        size_t made = 0;
+        soxr_process(soxr_, nullptr, 0, nullptr, out.data() + first, kRoom, &made);
+        out.resize(first + kChannels * made);
+        if (made == 0) return;
+    }
+}
+
+void Resampler::Finish(std::vector<int16_t>& out) {
+    if (!soxr_) return;
+    Drain(out);
+    soxr_delete(soxr_);
+    soxr_ = nullptr;
+    input_rate_ = 0;
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+// WAV files that play at any point of a run, and a clear refusal of a path that can't be written.
+#include "host/wav_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+class WavWriterTest : public ::testing::Test {
+  protected:
+    std::string path = ::testing::TempDir() + "wav_writer_test.wav";
+    void TearDown() override { std::remove(path.c_str()); }
+};
+
+TEST_F(WavWriterTest, WritesA16BitStereoHeaderAndLittleEndianFrames) {
+    std::string error;
+    auto writer = host::WavWriter::Open(path, error);
+    ASSERT_TRUE(writer) << error;
+    const int16_t frames[] = {1, -1, 0x1234, -32768, 32767, 0};
+    ASSERT_TRUE(writer->Write(frames, 3, error)) << error;
+    ASSERT_TRUE(writer->Close(error)) << error;
+
+    const std::vector<uint8_t> b = ReadFile(path);
+    ASSERT_EQ(b.size(), 44u + 12);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Get32(b, 4), b.size() - 8);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Get32(b, 16), 16u);
+    EXPECT_EQ(Get16(b, 20), 1);       // PCM
+    EXPECT_EQ(Get16(b, 22), 2);       // stereo
+    EXPECT_EQ(Get32(b, 24), 48000u);  // the recorders' rate
+    EXPECT_EQ(Get32(b, 28), 48000u * 4);
+    EXPECT_EQ(Get16(b, 32), 4);
+    EXPECT_EQ(Get16(b, 34), 16);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(Get32(b, 40), 12u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(static_cast<int16_t>(Get16(b, 44 + 2 * i)), frames[i]);
+}
+
+TEST_F(WavWriterTest, AnUnclosedFileAlreadyStatesWhatItHolds) {
+    std::string error;
+    auto writer = host::WavWriter::Open(path, error);
+    ASSERT_TRUE(writer) << error;
+    EXPECT_EQ(Get32(ReadFile(path), 40), 0u);  // valid and empty from the start
+    const std::vector<int16_t> block(2 * 480, 7);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(writer->Write(block.data(), 480, error));
+    // A tenth of a second written: the header has caught up, without Close.
+    const std::vector<uint8_t> b = ReadFile(path);
+    EXPECT_EQ(Get32(b, 40), 4800u * 4);
+    EXPECT_EQ(Get32(b, 40), b.size() - 44);
+    EXPECT_EQ(Get32(b, 4), b.size() - 8);
+}
+
+TEST_F(WavWriterTest, APathThatCannotBeWrittenFailsAtOnceWithTheReason) {
+    std::string error;
+    EXPECT_EQ(host::WavWriter::Open("/nonexistent-dir/out.wav", error), nullptr);
+    EXPECT_EQ(error, "/nonexistent-dir/out.wav: No such file or directory");
+}
+
+}  // namespace
