@@ -18,9 +18,16 @@ function(intro_asset)
         COMMENT "Generating ${A_NAME}.cpp")
     if(A_HOST)
         set_property(GLOBAL APPEND PROPERTY INTRO_HOST_ASSET_SOURCES ${out})
+        set(library intro_host)
     else()
         set_property(GLOBAL APPEND PROPERTY INTRO_ASSET_SOURCES ${out})
+        set(library intro_show)
     endif()
+    # A custom command's rule lives in the directory that adds it, so the library (in the
+    # top directory) waits for a target here that runs it; the library exists only later.
+    add_custom_target(${A_NAME}-cpp DEPENDS ${out})
+    # (Deferred calls read variables when they run, so the names are spelled out now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL add_dependencies ${library} ${A_NAME}-cpp)")
     add_custom_target(${A_NAME}-png
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets
         COMMAND ${A_NAME} --png ${CMAKE_BINARY_DIR}/assets
