@@ -2,21 +2,28 @@
 // then two 16-bit adds per sample, each sample filling two columns of both rows.
 #include "intro/effects/maze/floor_ceiling.h"
 
+#include <cstring>
+
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
 
 namespace intro {
 namespace {
 
-constexpr int ViewCentreRow = ViewRows / 2;  // 89
-constexpr int SamplesPerHalfRow = ViewWidth / 4;
-constexpr uint16_t FloorTexture = 64;     // texture 1 within a sheet row
-constexpr uint16_t CeilingTexture = 128;  // texture 2
+constexpr int ViewCentreRow = ViewRows / 2;      // 89
+constexpr int BlocksPerHalfRow = ViewWidth / 8;  // two samples, four columns each
+constexpr uint16_t FloorTexture = 64;            // texture 1 within a sheet row
+constexpr uint16_t CeilingTexture = 128;         // texture 2
 
 // The sheet byte of texel column (u >> 8) and row (v >> 8): both high bytes in one word,
 // masked to 0..63 each.
 uint16_t TexelAddress(uint16_t u, uint16_t v) {
     return static_cast<uint16_t>(((u & 0xFF00) | (v >> 8)) & 0x3F3F);
+}
+
+// A texel in two neighbouring pixels: the low half of a little-endian word of four.
+uint32_t Doubled(uint8_t texel) {
+    return texel * 0x0101u;
 }
 
 uint16_t Low16(uint32_t value) {
@@ -53,30 +60,45 @@ FloorRowSetup SetupFloorRow(uint16_t theta, uint32_t d, uint32_t s) {
 }
 
 void DrawFloorRowPair(int r, const FloorRowSetup& row) {
-    uint8_t* floor = RenderBuffer + (ViewCentreRow + r) * ViewWidth;
-    uint8_t* ceiling = RenderBuffer + (ViewCentreRow - r) * ViewWidth;
-    const uint8_t* sheet = TextureSheet;
-    // Right half: the samples step by -(du, dv) from the centre outwards.
+    uint8_t* const floor = RenderBuffer + (ViewCentreRow + r) * ViewWidth;
+    uint8_t* const ceiling = RenderBuffer + (ViewCentreRow - r) * ViewWidth;
+    const uint8_t* const sheet = TextureSheet;
+    const uint16_t du = row.du;
+    const uint16_t dv = row.dv;
+    // One block: two samples, each texel doubled, as one word of four pixels on each row.
+    // `first` goes into pixels 0 and 1, `second` into 2 and 3.
+    auto store = [&](int offset, uint16_t first, uint16_t second) {
+        const uint32_t floor_word =
+            Doubled(sheet[first + FloorTexture]) | Doubled(sheet[second + FloorTexture]) << 16;
+        const uint32_t ceiling_word =
+            Doubled(sheet[first + CeilingTexture]) | Doubled(sheet[second + CeilingTexture]) << 16;
+        std::memcpy(floor + offset, &floor_word, sizeof floor_word);
+        std::memcpy(ceiling + offset, &ceiling_word, sizeof ceiling_word);
+    };
+    // Right half: from the centre outwards, stepping by -(du, dv).
     uint16_t u = row.u0;
     uint16_t v = row.v0;
-    for (int k = 0; k < SamplesPerHalfRow; ++k) {
-        const uint16_t texel = TexelAddress(u, v);
-        const int column = ViewWidth / 2 + 2 * k;
-        floor[column] = floor[column + 1] = sheet[texel + FloorTexture];
-        ceiling[column] = ceiling[column + 1] = sheet[texel + CeilingTexture];
-        u = static_cast<uint16_t>(u - row.du);
-        v = static_cast<uint16_t>(v - row.dv);
+    for (int b = 0; b < BlocksPerHalfRow; ++b) {
+        const uint16_t near = TexelAddress(u, v);
+        u = static_cast<uint16_t>(u - du);
+        v = static_cast<uint16_t>(v - dv);
+        const uint16_t far = TexelAddress(u, v);
+        u = static_cast<uint16_t>(u - du);
+        v = static_cast<uint16_t>(v - dv);
+        store(ViewWidth / 2 + 4 * b, near, far);
     }
-    // Left half: by +(du, dv), starting again from the centre sample.
+    // Left half: the centre sample again, then stepping by +(du, dv); the word is filled
+    // from the right, so the outer sample goes first.
     u = row.u0;
     v = row.v0;
-    for (int k = 0; k < SamplesPerHalfRow; ++k) {
-        const uint16_t texel = TexelAddress(u, v);
-        const int column = ViewWidth / 2 - 2 - 2 * k;
-        floor[column] = floor[column + 1] = sheet[texel + FloorTexture];
-        ceiling[column] = ceiling[column + 1] = sheet[texel + CeilingTexture];
-        u = static_cast<uint16_t>(u + row.du);
-        v = static_cast<uint16_t>(v + row.dv);
+    for (int b = 0; b < BlocksPerHalfRow; ++b) {
+        const uint16_t near = TexelAddress(u, v);
+        u = static_cast<uint16_t>(u + du);
+        v = static_cast<uint16_t>(v + dv);
+        const uint16_t far = TexelAddress(u, v);
+        u = static_cast<uint16_t>(u + du);
+        v = static_cast<uint16_t>(v + dv);
+        store(ViewWidth / 2 - 4 - 4 * b, far, near);
     }
 }
 

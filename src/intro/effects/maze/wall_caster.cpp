@@ -146,10 +146,12 @@ void DrawWallColumn(uint16_t x, uint16_t h, uint8_t t, uint8_t m) {
     } else {
         p += static_cast<uint32_t>((h - ViewRows) / 2) * step;  // the rows cut off at the top
     }
+    // Locals, so the byte stores cannot be taken to change the sheet pointer.
+    const uint8_t* const sheet = TextureSheet;
     uint8_t* pixel = RenderBuffer + first_row * ViewWidth + x;
     for (int row = 0; row < rows; ++row, pixel += ViewWidth) {
         p += step;
-        *pixel = TextureSheet[p >> 16];
+        *pixel = sheet[p >> 16];
     }
 }
 
