@@ -6,6 +6,8 @@
 
 #include "intro/display/frame_timer.h"
 #include "intro/display/vga.h"
+#include "intro/effects/maze/maze_tables.h"
+#include "intro/effects/maze/maze_walk.h"
 #include "intro/main/gus_settings.h"
 #include "pc/platform.h"
 
@@ -36,7 +38,9 @@ void RunMainSequence() {
     StartFrameTimer();
     FrameCallback = CountFrame;
 
-    pc::BiosSetVideoMode(Mode13h);
+    PrecomputeMazeTables();  // sets mode 13h
+
+    RunEffect("maze walk", RunMazeWalk);
 
     // The last effect removes the frame timer itself; removing it once more is harmless.
     RemoveFrameTimer();
