@@ -1,0 +1,24 @@
+// The digest of a frame for --hash: two runs show the same picture exactly when their lines
+// are the same.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "pc/frame.h"
+
+namespace host {
+
+// 64-bit FNV-1a over `bytes`, continuing from `hash`.
+constexpr uint64_t kFnvOffsetBasis = 0xCBF29CE484222325;
+uint64_t Fnv1a(std::span<const uint8_t> bytes, uint64_t hash = kFnvOffsetBasis);
+
+// Over what the screen shows: the pixel indices (or the text cells and the cursor) and the
+// 256 DAC entries.
+uint64_t FrameDigest(const pc::Frame& frame);
+
+// "<frame number> <graphics|text> <16 hex digits>", without a line end.
+std::string HashLine(const pc::Frame& frame);
+
+}  // namespace host

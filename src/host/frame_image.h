@@ -1,0 +1,29 @@
+// A frame as an image of palette indices: what the monitor showed, for PNG files and the
+// window. Graphics modes are 320 x 200; text mode is drawn with the console font at 640 x 400.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/frame.h"
+
+namespace host {
+
+constexpr int kTextImageWidth = 640;
+constexpr int kTextImageHeight = 400;
+
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices;
+    std::array<uint8_t, 768> dac{};
+};
+
+// Fills `image` from `frame` (reusing its storage).
+void DrawFrame(const pc::Frame& frame, FrameImage& image);
+
+// The image as 8-bit RGB, 3 bytes a pixel.
+void ToRgb(const FrameImage& image, std::vector<uint8_t>& rgb);
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// The command line of the program: what the user asked for, checked and parsed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// A closed range of frame numbers (frames since power-on).
+struct FrameRange {
+    uint64_t first = 0;
+    uint64_t last = UINT64_MAX;
+    bool Contains(uint64_t frame) const { return frame >= first && frame <= last; }
+    bool operator==(const FrameRange&) const = default;
+};
+
+struct Options {
+    bool headless = false;
+    std::string keys;              // typed before the start, '\r' already made Enter
+    std::optional<uint32_t> seed;  // BIOS ticks at power-on; the real time of day without
+    std::string png_dir;           // empty: no PNG frames
+    FrameRange frames;             // which frames --png and --hash record
+    bool hash = false;
+    bool timeline = false;
+    std::string wav_path;  // empty: no WAV file
+    uint16_t gus_port = 0x220;
+    bool gus_card = true;
+    int scale = 3;
+    bool fullscreen = false;
+    bool operator==(const Options&) const = default;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Version, BadUsage };
+    Action action = Action::Run;
+    Options options;
+    std::string error;  // one line, for BadUsage
+};
+
+// `args` are the arguments after the program name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+std::string UsageText();
+std::string VersionText();
+
+// BIOS ticks a day: the count at 0040:006Ch wraps here (1800B0h).
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// PNG frames: graphics frames as the 320 x 200 the adapter showed, text frames drawn with the
+// console font.
+#include "host/png_recorder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/png_file.h"
+
+namespace host {
+
+bool PngRecorder::CheckDirectory(std::string& error) const {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir_, ec)) {
+        error = "cannot write PNG frames to " + dir_ + ": no such directory";
+        return false;
+    }
+    // Writing a file is the only sure test: permissions, read-only mounts and quotas all
+    // answer here.
+    const std::string probe = dir_ + "/.intro-write-test";
+    const bool writable = static_cast<bool>(std::ofstream(probe));
+    std::filesystem::remove(probe, ec);
+    if (!writable) {
+        error = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
+        return false;
+    }
+    return true;
+}
+
+std::string PngRecorder::PathOf(uint64_t frame_number) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png",
+                  static_cast<unsigned long long>(frame_number));
+    return dir_ + name;
+}
+
+bool PngRecorder::Record(const pc::Frame& frame, std::string& error) {
+    if (!range_.Contains(frame.number)) return true;
+    DrawFrame(frame, image_);
+    return WriteIndexedPng(PathOf(frame.number), image_.width, image_.height, image_.indices,
+                           image_.dac, error);
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// The progress bar of a headless run on stderr: how far the show has come in virtual time,
+// the frame, the effect, and how many times faster than real time it runs.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "pc/clock.h"
+
+namespace host {
+
+class ProgressLine {
+  public:
+    // Draws only when stderr is a terminal; otherwise every call does nothing.
+    ProgressLine();
+
+    void Update(pc::Time virtual_time, uint64_t frames, const std::string& effect,
+                double wall_seconds);
+    // Takes the line off the screen, before other text is written or at the end.
+    void Clear();
+
+    // The line as Update draws it (without the carriage return), for a width of `columns`.
+    static std::string Format(pc::Time virtual_time, uint64_t frames, const std::string& effect,
+                              double wall_seconds, int columns);
+
+  private:
+    bool enabled_ = false;
+    bool shown_ = false;
+    std::mutex mutex_;
+};
+
+}  // namespace host

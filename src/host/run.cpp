@@ -1,0 +1,432 @@
+// The run: the machine on its own thread, the host's main loop (window events or a plain
+// wait, signals, the watchdog, the progress line) on this one.
+#include "host/run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/frame_hash.h"
+#include "host/frame_image.h"
+#include "host/key_feed.h"
+#include "host/png_file.h"
+#include "host/png_recorder.h"
+#include "host/progress_line.h"
+#include "host/stop_signals.h"
+#include "host/terminal.h"
+#include "host/timeline.h"
+#include "host/window.h"
+#include "intro/main/entry.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Virtual time standing still this long, with the show not waiting for a key, means it is
+// spinning on memory without a Halt.
+constexpr auto kWatchdogLimit = std::chrono::seconds(5);
+// How long a stopped machine may take to reach its next port access before we give up on it.
+constexpr auto kStopGrace = std::chrono::seconds(3);
+// A window run that falls this far behind the wall clock (a slow host, a suspended process)
+// starts again from where it is instead of racing to catch up.
+constexpr auto kMaxLag = std::chrono::milliseconds(250);
+constexpr int kLoopMilliseconds = 10;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+void Message(const std::string& text) {
+    std::fprintf(stderr, "intro: %s\n", text.c_str());
+}
+
+// Why the host stopped the machine; the first reason wins.
+enum class StopReason { None, WindowClosed, Signal, Failed };
+
+// How the show's thread came back.
+struct Outcome {
+    enum class Kind { Running, Exited, Stopped, NoKeys, Fault };
+    Kind kind = Kind::Running;
+    int code = 0;
+    std::string message;
+};
+
+Outcome RunShow(pc::Machine& machine) {
+    Outcome outcome;
+    try {
+        machine.Bind();
+        outcome.code = intro::RunIntro();
+        outcome.kind = Outcome::Kind::Exited;
+    } catch (const pc::ProgramExit& exit) {
+        outcome.kind = Outcome::Kind::Exited;
+        outcome.code = exit.code;
+    } catch (const pc::Stopped&) {
+        outcome.kind = Outcome::Kind::Stopped;
+    } catch (const pc::NoKeysLeft&) {
+        outcome.kind = Outcome::Kind::NoKeys;
+    } catch (const std::exception& fault) {
+        outcome.kind = Outcome::Kind::Fault;
+        outcome.message = fault.what();
+    }
+    return outcome;
+}
+
+// The newest frame for the window, handed from the machine's thread to the main one.
+class FrameMailbox {
+  public:
+    void Post(const pc::Frame& frame) {
+        std::lock_guard lock(mutex_);
+        frame_ = frame;
+        ++serial_;
+    }
+    // Copies the frame out if a newer one than the last taken has come.
+    bool TakeNew(pc::Frame& out) {
+        std::lock_guard lock(mutex_);
+        if (serial_ == taken_) return false;
+        out = frame_;
+        taken_ = serial_;
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    pc::Frame frame_;
+    uint64_t serial_ = 0;
+    uint64_t taken_ = 0;
+};
+
+// Keeps a window run's virtual time level with the wall clock, in the frame hook only, so
+// the model itself never sleeps.
+class Pacer {
+  public:
+    void WaitUntil(pc::Time virtual_time) {
+        const auto due = start_ + std::chrono::nanoseconds(virtual_time);
+        const auto now = Clock::now();
+        if (now - due > kMaxLag) {
+            start_ += now - due;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        stop_changed_.wait_until(lock, due, [this] { return stopping_; });
+    }
+    // Wall time that passed while the show was not running (a key wait) does not count.
+    void Skip(Clock::duration pause) { start_ += pause; }
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stop_changed_.notify_all();
+    }
+
+  private:
+    Clock::time_point start_ = Clock::now();
+    std::mutex mutex_;
+    std::condition_variable stop_changed_;
+    bool stopping_ = false;
+};
+
+std::string FreeScreenshotPath() {
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "intro-%04d.png", n);
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
+    }
+    return "intro-9999.png";
+}
+
+class Session {
+  public:
+    explicit Session(const Options& options)
+        : options_(options), console_(options.hash ? stderr : stdout), terminal_(console_) {}
+
+    int Run();
+
+  private:
+    bool PrepareOutputs();
+    pc::MachineHooks MakeHooks();
+    void OnFrame(const pc::Frame& frame);
+    bool OnKeyWait();
+    void Stop(StopReason reason, int signal = 0);
+    void Fail(const std::string& message);
+    void MainLoop();
+    void Screenshot();
+    int ExitCode();
+
+    const Options& options_;
+    std::FILE* console_;
+    Terminal terminal_;
+    ProgressLine progress_;
+    Timeline timeline_;
+    std::optional<PngRecorder> png_;
+    std::unique_ptr<Window> window_;
+    FrameMailbox mailbox_;
+    Pacer pacer_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<KeyFeed> keys_;
+    pc::Frame snapshot_;
+    FrameImage shown_;
+
+    std::mutex stop_mutex_;
+    StopReason stop_reason_ = StopReason::None;
+    int stop_signal_ = 0;
+    std::string failure_;
+    Clock::time_point stop_time_;
+
+    std::mutex outcome_mutex_;
+    std::condition_variable outcome_changed_;
+    Outcome outcome_;
+    std::atomic<uint64_t> frames_{0};
+};
+
+bool Session::PrepareOutputs() {
+    std::string error;
+    if (!options_.png_dir.empty()) {
+        png_.emplace(options_.png_dir, options_.frames);
+        if (!png_->CheckDirectory(error)) {
+            Message(error);
+            return false;
+        }
+    }
+    if (!options_.headless) {
+        window_ = std::make_unique<Window>();
+        if (!window_->Open(options_.scale, options_.fullscreen, error)) {
+            Message(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+pc::MachineHooks Session::MakeHooks() {
+    pc::MachineHooks hooks;
+    hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
+    hooks.console_out = [this](std::string_view text) {
+        progress_.Clear();
+        terminal_.WriteConsole(text);
+    };
+    hooks.console_err = [this](std::string_view text) {
+        progress_.Clear();
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
+    hooks.key_wait = [this] { return OnKeyWait(); };
+    hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
+        timeline_.Mark(name, begin, frame);
+    };
+    return hooks;
+}
+
+void Session::OnFrame(const pc::Frame& frame) {
+    frames_.store(frame.number + 1, std::memory_order_relaxed);
+    if (options_.hash && options_.frames.Contains(frame.number)) {
+        std::fputs((HashLine(frame) + "\n").c_str(), stdout);
+    }
+    if (png_) {
+        std::string error;
+        if (!png_->Record(frame, error)) Fail(error);
+    }
+    if (window_) {
+        mailbox_.Post(frame);
+        pacer_.WaitUntil(frame.time);
+    }
+}
+
+bool Session::OnKeyWait() {
+    if (window_) {
+        // Virtual time stands still while the show waits, so no frame would show the prompt
+        // it has just written: show the screen as it is now.
+        machine_->vga().Snapshot(snapshot_);
+        mailbox_.Post(snapshot_);
+    }
+    const auto begin = Clock::now();
+    const bool key = keys_->WaitForKey();
+    pacer_.Skip(Clock::now() - begin);
+    return key;
+}
+
+void Session::Stop(StopReason reason, int signal) {
+    {
+        std::lock_guard lock(stop_mutex_);
+        if (stop_reason_ != StopReason::None) return;
+        stop_reason_ = reason;
+        stop_signal_ = signal;
+        stop_time_ = Clock::now();
+    }
+    machine_->RequestStop();
+    keys_->Stop();
+    pacer_.Stop();
+}
+
+void Session::Fail(const std::string& message) {
+    {
+        std::lock_guard lock(stop_mutex_);
+        if (stop_reason_ == StopReason::None) failure_ = message;
+    }
+    Stop(StopReason::Failed);
+}
+
+void Session::Screenshot() {
+    if (shown_.indices.empty()) return;
+    const std::string path = FreeScreenshotPath();
+    std::string error;
+    if (WriteIndexedPng(path, shown_.width, shown_.height, shown_.indices, shown_.dac, error)) {
+        Message("screenshot saved to " + path);
+    } else {
+        Message(error);
+    }
+}
+
+void Session::MainLoop() {
+    const auto start = Clock::now();
+    auto last_progress = start;
+    pc::Time watched_time = machine_->PublishedNow();
+    auto watched_since = start;
+    pc::Frame frame;
+    const Window::Input input{
+        [this](uint16_t key) { keys_->Add(key); },
+        [this] { Screenshot(); },
+        [this] { Stop(StopReason::WindowClosed); },
+    };
+
+    for (;;) {
+        {
+            std::unique_lock lock(outcome_mutex_);
+            if (outcome_.kind != Outcome::Kind::Running) break;
+            if (!window_) {
+                outcome_changed_.wait_for(lock, std::chrono::milliseconds(kLoopMilliseconds));
+                if (outcome_.kind != Outcome::Kind::Running) break;
+            }
+        }
+        if (window_) {
+            window_->HandleEvents(input, kLoopMilliseconds);
+            if (mailbox_.TakeNew(frame)) {
+                DrawFrame(frame, shown_);
+                window_->Show(shown_);
+            }
+        }
+        if (const int signal = PendingStopSignal()) Stop(StopReason::Signal, signal);
+
+        const auto now = Clock::now();
+        const pc::Time virtual_now = machine_->PublishedNow();
+        if (virtual_now != watched_time || keys_->Waiting()) {
+            watched_time = virtual_now;
+            watched_since = now;
+        } else if (now - watched_since >= kWatchdogLimit) {
+            Fail("the show has hung: virtual time stood still for 5 seconds");
+        }
+        {
+            std::lock_guard lock(stop_mutex_);
+            if (stop_reason_ != StopReason::None && now - stop_time_ > kStopGrace) {
+                // The show is spinning without touching a port, so it cannot see the stop.
+                progress_.Clear();
+                Message(failure_.empty() ? "the show does not stop; ending it" : failure_);
+                std::fflush(stdout);
+                Terminal::RestoreSettings();
+                _exit(stop_reason_ == StopReason::Signal ? kExitSignalBase + stop_signal_
+                                                         : kExitFailure);
+            }
+        }
+        if (!window_ && now - last_progress >= kProgressInterval) {
+            last_progress = now;
+            progress_.Update(virtual_now, frames_.load(std::memory_order_relaxed),
+                             timeline_.Current(),
+                             std::chrono::duration<double>(now - start).count());
+        }
+    }
+}
+
+int Session::ExitCode() {
+    switch (stop_reason_) {
+        case StopReason::WindowClosed:
+            return 0;
+        case StopReason::Signal:
+            return kExitSignalBase + stop_signal_;
+        case StopReason::Failed:
+            Message(failure_);
+            return kExitFailure;
+        case StopReason::None:
+            break;
+    }
+    switch (outcome_.kind) {
+        case Outcome::Kind::Exited:
+            return outcome_.code;
+        case Outcome::Kind::NoKeys:
+            Message("waiting for a key: give it with --keys");
+            return kExitNoKeys;
+        case Outcome::Kind::Fault:
+            Message(outcome_.message);
+            return kExitFailure;
+        case Outcome::Kind::Stopped:
+        case Outcome::Kind::Running:
+            break;
+    }
+    Message("the machine stopped without being asked to");
+    return kExitFailure;
+}
+
+int Session::Run() {
+    if (!PrepareOutputs()) return kExitFailure;
+    InstallStopSignals();
+
+    pc::MachineConfig config;
+    config.gus_card = options_.gus_card;
+    config.gus_port = options_.gus_port;
+    config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
+    machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
+    machine_->keyboard().Type(options_.keys.c_str());
+    keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), window_ != nullptr);
+    terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
+                           [this] { keys_->EndOfInput(); });
+
+    std::thread show([this] {
+        Outcome outcome = RunShow(*machine_);
+        {
+            std::lock_guard lock(outcome_mutex_);
+            outcome_ = std::move(outcome);
+        }
+        outcome_changed_.notify_all();
+    });
+    MainLoop();
+    show.join();
+
+    terminal_.StopReading();
+    progress_.Clear();
+    std::fflush(stdout);
+    if (options_.timeline) std::fputs(timeline_.Lines().c_str(), stdout);
+    std::fflush(stdout);
+    return ExitCode();
+}
+
+}  // namespace
+
+uint32_t RealTimeOfDay() {
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local = {};
+    localtime_r(&now.tv_sec, &local);
+    const uint64_t seconds = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 +
+                                                   std::min(local.tm_sec, 59));
+    const pc::Time since_midnight =
+        seconds * pc::kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
+    // The BIOS tick is the PIT's 1,193,182 Hz divided by 65536.
+    return static_cast<uint32_t>(pc::TicksAt(since_midnight, 1'193'182, 65536) % kTicksPerDay);
+}
+
+int Run(const Options& options) {
+    return Session(options).Run();
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+// The terminal that started the program: console text goes out to it, and its keys come in,
+// raw (no line editing, no echo) when it is an interactive terminal. Its settings are put
+// back on every way out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+#include <thread>
+
+namespace host {
+
+class Terminal {
+  public:
+    // `console`: where the show's console text is mirrored (stdout, or stderr when stdout
+    // carries --hash lines).
+    explicit Terminal(std::FILE* console);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Starts a thread that turns every byte of standard input into `on_key`, then calls
+    // `on_end` when the input ends (at once when there is nothing to read from).
+    void StartReading(std::function<void(uint16_t key)> on_key, std::function<void()> on_end);
+    void StopReading();
+
+    void WriteConsole(std::string_view text);
+    // Restores the terminal's settings; safe in a signal handler.
+    static void RestoreSettings();
+
+    // The BIOS key for one byte of terminal input: a terminal's Enter is CR, a pipe's LF.
+    static uint16_t KeyForByte(uint8_t byte);
+
+  private:
+    void ReadLoop(std::function<void(uint16_t)> on_key, std::function<void()> on_end);
+
+    std::FILE* console_;
+    int wake_pipe_[2] = {-1, -1};
+    std::thread reader_;
+};
+
+}  // namespace host

@@ -1,0 +1,103 @@
+// The command line: what each option sets, and the one-line reasons for bad usage.
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+ParsedCommandLine Parse(const std::vector<std::string_view>& args) {
+    return ParseCommandLine(args);
+}
+
+Options With(void (*change)(Options&)) {
+    Options options;
+    change(options);
+    return options;
+}
+
+TEST(Options, EachOptionSetsItsField) {
+    const struct {
+        std::vector<std::string_view> args;
+        Options expected;
+    } cases[] = {
+        {{}, Options{}},
+        {{"--headless"}, With([](Options& o) { o.headless = true; })},
+        // Backslash-r is Enter, as is a real CR; a double backslash is one backslash, and any
+        // other backslash stays as typed.
+        {{"--keys", "y2\\r5"}, With([](Options& o) { o.keys = "y2\r5"; })},
+        {{"--keys=a\rb\\\\c\\x"}, With([](Options& o) { o.keys = "a\rb\\c\\x"; })},
+        // The seed is the BIOS tick count at power-on, so it wraps at one day (1800B0h).
+        {{"--seed", "42"}, With([](Options& o) { o.seed = 42; })},
+        {{"--seed", "1573040"}, With([](Options& o) { o.seed = 0; })},
+        {{"--seed", "1573041"}, With([](Options& o) { o.seed = 1; })},
+        {{"--png", "out", "--frames", "10-20"}, With([](Options& o) {
+             o.png_dir = "out";
+             o.frames = {10, 20};
+         })},
+        {{"--frames", "7"}, With([](Options& o) {
+             o.frames = {7, 7};
+         })},
+        {{"--hash", "--timeline"}, With([](Options& o) { o.hash = o.timeline = true; })},
+        {{"--wav", "show.wav"}, With([](Options& o) { o.wav_path = "show.wav"; })},
+        // Ports in the forms a DOS user writes them.
+        {{"--gus-port", "240"}, With([](Options& o) { o.gus_port = 0x240; })},
+        {{"--gus-port=0x260"}, With([](Options& o) { o.gus_port = 0x260; })},
+        {{"--gus-port", "210h"}, With([](Options& o) { o.gus_port = 0x210; })},
+        {{"--no-gus-card"}, With([](Options& o) { o.gus_card = false; })},
+        {{"--scale", "2", "--fullscreen"}, With([](Options& o) {
+             o.scale = 2;
+             o.fullscreen = true;
+         })},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.args);
+        const std::string shown = c.args.empty() ? "(none)" : std::string(c.args[0]);
+        ASSERT_EQ(parsed.action, Action::Run) << shown << ": " << parsed.error;
+        EXPECT_EQ(parsed.options, c.expected) << shown;
+    }
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+    EXPECT_EQ(Parse({"--scale", "2", "--help"}).action, Action::Help);
+    EXPECT_EQ(Parse({"-h"}).action, Action::Help);
+    EXPECT_EQ(Parse({"--version", "--bogus"}).action, Action::Version);
+    EXPECT_EQ(VersionText().rfind("intro ", 0), 0u);
+}
+
+TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* reason_mentions;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"game.exe"}, "game.exe"},
+        {{"--keys"}, "--keys needs a value"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "12x"}, "--seed"},
+        {{"--frames", "20-10"}, "--frames"},
+        {{"--frames", "5-"}, "--frames"},
+        {{"--gus-port", "22g"}, "--gus-port"},
+        // Its ports run to base + 107h: a base this high would wrap the I/O space.
+        {{"--gus-port", "FF00"}, "--gus-port"},
+        {{"--scale", "0"}, "--scale"},
+        {{"--scale", "17"}, "--scale"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--png", ""}, "--png"},
+        {{"--headless", "--fullscreen"}, "--fullscreen"},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.args);
+        ASSERT_EQ(parsed.action, Action::BadUsage) << c.args[0];
+        EXPECT_NE(parsed.error.find(c.reason_mentions), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+}  // namespace
+}  // namespace host
