@@ -156,7 +156,7 @@ uint16_t LowWord(uint32_t position) {
 
 // Frames until a voice stepping `step` from `position` first crosses its boundary, counting
 // the frame whose step crosses it.
-uint64_t FramesToBoundary(const uint32_t position, uint32_t step, uint32_t boundary, bool down) {
+uint64_t FramesToBoundary(uint32_t position, uint32_t step, uint32_t boundary, bool down) {
     if (down) {
         if (position <= boundary) return 1;
         if (step == 0) return UINT64_MAX;
