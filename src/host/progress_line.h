@@ -17,6 +17,7 @@ class ProgressLine {
 
     void Update(pc::Time virtual_time, uint64_t frames, const std::string& effect,
                 double wall_seconds);
+    bool Enabled() const { return enabled_; }
     // Takes the line off the screen, before other text is written or at the end.
     void Clear();
 

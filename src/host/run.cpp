@@ -23,11 +23,13 @@
 #include "host/png_file.h"
 #include "host/png_recorder.h"
 #include "host/progress_line.h"
+#include "host/sound_output.h"
 #include "host/stop_signals.h"
 #include "host/terminal.h"
 #include "host/timeline.h"
 #include "host/window.h"
 #include "intro/main/entry.h"
+#include "pc/gus.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -171,6 +173,7 @@ class Session {
     ProgressLine progress_;
     Timeline timeline_;
     std::optional<PngRecorder> png_;
+    SoundOutput sound_;
     std::unique_ptr<Window> window_;
     FrameMailbox mailbox_;
     Pacer pacer_;
@@ -207,6 +210,10 @@ bool Session::PrepareOutputs() {
             return false;
         }
     }
+    if (!sound_.Open(options_.wav_path, !options_.headless, error)) {
+        Message(error);
+        return false;
+    }
     return true;
 }
 
@@ -225,6 +232,10 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
+    };
+    hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz) {
+        sound_.Play(samples, frames, rate_millihertz);
+        if (!sound_.Failure().empty()) Fail(sound_.Failure());
     };
     return hooks;
 }
@@ -339,8 +350,10 @@ void Session::MainLoop() {
                                                          : kExitFailure);
             }
         }
-        if (!window_ && now - last_progress >= kProgressInterval) {
+        // Not while the show waits for a key: the line would cover its question.
+        if (!window_ && !keys_->Waiting() && now - last_progress >= kProgressInterval) {
             last_progress = now;
+            if (progress_.Enabled()) terminal_.EndLine();
             progress_.Update(virtual_now, frames_.load(std::memory_order_relaxed),
                              timeline_.Current(),
                              std::chrono::duration<double>(now - start).count());
@@ -393,6 +406,8 @@ int Session::Run() {
 
     std::thread show([this] {
         Outcome outcome = RunShow(*machine_);
+        // The card keeps a few milliseconds of samples back; the recording gets them too.
+        if (pc::Gus* card = machine_->gus()) card->FlushAudio();
         {
             std::lock_guard lock(outcome_mutex_);
             outcome_ = std::move(outcome);
@@ -403,6 +418,9 @@ int Session::Run() {
     show.join();
 
     terminal_.StopReading();
+    terminal_.EndLine();
+    sound_.Finish();
+    if (!sound_.Failure().empty()) Fail(sound_.Failure());
     progress_.Clear();
     std::fflush(stdout);
     if (options_.timeline) std::fputs(timeline_.Lines().c_str(), stdout);

@@ -105,8 +105,19 @@ void Terminal::ReadLoop(std::function<void(uint16_t)> on_key, std::function<void
 }
 
 void Terminal::WriteConsole(std::string_view text) {
+    if (text.empty()) return;
+    std::lock_guard lock(console_mutex_);
     std::fwrite(text.data(), 1, text.size(), console_);
     std::fflush(console_);
+    mid_line_ = text.back() != '\n';
+}
+
+void Terminal::EndLine() {
+    std::lock_guard lock(console_mutex_);
+    if (!mid_line_) return;
+    std::fputc('\n', console_);
+    std::fflush(console_);
+    mid_line_ = false;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -25,7 +26,11 @@ class Terminal {
     void StartReading(std::function<void(uint16_t key)> on_key, std::function<void()> on_end);
     void StopReading();
 
+    // Any thread.
     void WriteConsole(std::string_view text);
+    // Ends the console's last line if the show left it open, so what follows (the shell's
+    // prompt, --timeline) starts on a line of its own.
+    void EndLine();
     // Restores the terminal's settings; safe in a signal handler.
     static void RestoreSettings();
 
@@ -36,6 +41,8 @@ class Terminal {
     void ReadLoop(std::function<void(uint16_t)> on_key, std::function<void()> on_end);
 
     std::FILE* console_;
+    std::mutex console_mutex_;
+    bool mid_line_ = false;
     int wake_pipe_[2] = {-1, -1};
     std::thread reader_;
 };

@@ -90,6 +90,14 @@ bool Window::Open(int scale, bool fullscreen, std::string& error) {
         return false;
     }
     video_started_ = true;
+    // When the desktop's display cannot be reached SDL falls back to a driver that draws
+    // nowhere; unless the user chose it, that is no display at all.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("cannot reach the display ") + (display ? display : "") + hint;
+        return false;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
