@@ -25,7 +25,8 @@ void SoundOutput::Play(const int16_t* samples, size_t frames, uint32_t rate_mill
     if (wav_ && failure_.empty()) {
         converted_.clear();
         wav_resampler_->Push(samples, frames, rate_millihertz, converted_);
-        if (!wav_->Write(converted_.data(), converted_.size() / 2, failure_) && failure_.empty()) {
+        if (!converted_.empty() &&
+            !wav_->Write(converted_.data(), converted_.size() / 2, failure_) && failure_.empty()) {
             failure_ = "cannot write the WAV file";
         }
     }
@@ -34,7 +35,7 @@ void SoundOutput::Play(const int16_t* samples, size_t frames, uint32_t rate_mill
         device_resampler_->Push(samples, frames, rate_millihertz, converted_);
         // The machine runs level with the wall clock, so a full ring means only a hiccup:
         // what does not fit is dropped rather than waited for.
-        device_->Push(converted_.data(), converted_.size() / 2);
+        if (!converted_.empty()) device_->Push(converted_.data(), converted_.size() / 2);
     }
 }
 
@@ -43,7 +44,9 @@ void SoundOutput::Finish() {
         converted_.clear();
         wav_resampler_->Finish(converted_);
         std::string error;
-        if (failure_.empty()) wav_->Write(converted_.data(), converted_.size() / 2, error);
+        if (failure_.empty() && !converted_.empty()) {
+            wav_->Write(converted_.data(), converted_.size() / 2, error);
+        }
         if (!wav_->Close(error) && failure_.empty()) failure_ = error;
         wav_.reset();
     }

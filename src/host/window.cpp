@@ -77,6 +77,8 @@ Window::~Window() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last subsystem out also frees what SDL keeps for all of them (its D-Bus link).
+    if (video_started_ && SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 bool Window::Open(int scale, bool fullscreen, std::string& error) {
