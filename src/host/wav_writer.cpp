@@ -81,6 +81,7 @@ bool WavWriter::Write(const int16_t* samples, size_t frames, std::string& error)
         error = path_ + ": already closed";
         return false;
     }
+    if (frames == 0) return true;
     std::vector<uint8_t> bytes(frames * kChannels * 2);
     for (size_t i = 0; i < frames * kChannels; ++i) {
         Put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
