@@ -1,0 +1,25 @@
+// DrawText of a 35-character line, the longest of the closing screens.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "intro/display/text_writer.h"
+#include "pc/machine.h"
+#include "pc/platform.h"
+
+namespace {
+
+void BM_DrawText(benchmark::State& state) {
+    pc::MachineConfig config;
+    config.gus_card = false;
+    auto machine = std::make_unique<pc::Machine>(config);
+    machine->Bind();
+    pc::BiosSetVideoMode(0x13);
+    intro::InitTextWriter();
+    static constexpr auto line = intro::LengthPrefixed("no real animals were harmed during*");
+    for (auto _ : state)
+        intro::DrawText(19230, line.data());
+}
+BENCHMARK(BM_DrawText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
