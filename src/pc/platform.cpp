@@ -116,10 +116,7 @@ void FillVideo(uint16_t offset, uint8_t value, uint32_t count) {
 }
 
 void WriteVideoBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
-    Vga& vga = M().vga();
-    uint16_t at = offset;
-    for (uint32_t i = 0; i < count; ++i)
-        vga.Write8(at++, source[i]);
+    M().vga().WriteBlock(offset, source, count);
     ChargeVideo(count);
 }
 

@@ -3,6 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -158,6 +159,24 @@ void Vga::Write32(uint16_t offset, uint32_t value) {
     for (uint16_t i = 0; i < 4; ++i) {
         Write8(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
     }
+}
+
+void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
+    uint16_t at = offset;
+    uint32_t i = 0;
+    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
+        // Four consecutive chain-4 bytes share one plane offset: store them as one word.
+        for (; i < count && (at & 3); ++i)
+            Write8(at++, source[i]);
+        for (; i + 4 <= count; i += 4, at = static_cast<uint16_t>(at + 4)) {
+            uint32_t quad;
+            std::memcpy(&quad, source + i, 4);
+            uint32_t& word = planes_[at];
+            word = (word & ~write_mask_) | (quad & write_mask_);
+        }
+    }
+    for (; i < count; ++i)
+        Write8(at++, source[i]);
 }
 
 uint8_t Vga::InputStatus(Time now) const {

@@ -5,10 +5,15 @@
 #include <string_view>
 
 #include "intro/display/frame_timer.h"
+#include "intro/display/text_writer.h"
 #include "intro/display/vga.h"
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
+#include "intro/main/closing_screens.h"
 #include "intro/main/gus_settings.h"
+#include "intro/main/logo_reveal.h"
+#include "intro/main/picture_show.h"
+#include "intro/main/rotozoom.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -24,7 +29,9 @@ void RunEffect(std::string_view name, Effect effect) {
 
 }  // namespace
 
-void InitialiseModules() {}
+void InitialiseModules() {
+    InitTextWriter();
+}
 
 void RunMainSequence() {
     InitialiseModules();
@@ -41,9 +48,14 @@ void RunMainSequence() {
     PrecomputeMazeTables();  // sets mode 13h
 
     RunEffect("maze walk", RunMazeWalk);
+    RunEffect("logo reveal", RunLogoReveal);
+    RunEffect("picture show", RunPictureShow);
+    RunEffect("rotozoom", RunRotozoom);
 
     // The last effect removes the frame timer itself; removing it once more is harmless.
     RemoveFrameTimer();
+
+    RunEffect("closing screens", RunClosingScreens);
 
     pc::BiosSetVideoMode(TextMode);
 }
