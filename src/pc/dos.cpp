@@ -1,7 +1,6 @@
 // DOS console, memory and process services.
 #include "pc/dos.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "pc/bios.h"
@@ -9,11 +8,6 @@
 namespace pc {
 
 Dos::Dos(Machine& machine) : machine_(machine) {}
-
-Dos::~Dos() {
-    for (auto& [block, size] : blocks_)
-        std::free(block);
-}
 
 void Dos::Write(uint16_t handle, std::string_view text) {
     // Both standard handles are the console: the text goes to the screen, and the host
@@ -38,21 +32,11 @@ bool Dos::KeyAvailable() {
 }
 
 uint8_t* Dos::Allocate(uint16_t paragraphs) {
-    const uint32_t size = static_cast<uint32_t>(paragraphs) * 16;
-    if (std::exchange(fail_next_allocation, false) || size > kDosMemoryFree - used_) return nullptr;
-    auto* block = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
-    if (!block) return nullptr;
-    blocks_[block] = size;
-    used_ += size;
-    return block;
+    return static_cast<uint8_t*>(memory_.TryAllocate(static_cast<uint32_t>(paragraphs) * 16));
 }
 
 void Dos::Free(uint8_t* block) {
-    const auto it = blocks_.find(block);
-    if (it == blocks_.end()) return;
-    used_ -= it->second;
-    std::free(block);
-    blocks_.erase(it);
+    memory_.Free(block);
 }
 
 }  // namespace pc

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
+#include "pc/heap.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -17,7 +17,6 @@ constexpr uint32_t kDosMemoryFree = 200 * 1024;
 class Dos {
   public:
     explicit Dos(Machine& machine);
-    ~Dos();
 
     void Write(uint16_t handle, std::string_view text);
     uint8_t ReadKeyNoEcho();
@@ -27,15 +26,14 @@ class Dos {
     uint8_t* Allocate(uint16_t paragraphs);
     void Free(uint8_t* block);
 
-    // Tests: the next allocation fails.
-    bool fail_next_allocation = false;
+    // Conventional memory for blocks; tests can make its next request fail.
+    Heap& Memory() { return memory_; }
 
   private:
     Machine& machine_;
     bool ctrl_break_check_ = true;
     uint8_t pending_scan_ = 0;  // second code of an extended key
-    std::unordered_map<uint8_t*, uint32_t> blocks_;
-    uint32_t used_ = 0;
+    Heap memory_{kDosMemoryFree, 16};
 };
 
 }  // namespace pc

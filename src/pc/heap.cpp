@@ -1,6 +1,7 @@
-// Heap accounting against the cap.
+// Block accounting against a cap.
 #include "pc/heap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -12,8 +13,8 @@ Heap::~Heap() {
 }
 
 void* Heap::TryAllocate(uint32_t bytes) {
-    const uint32_t size = Rounded(bytes == 0 ? 1 : bytes);
-    if (std::exchange(fail_next, false) || size > kHeapLimit - used_) return nullptr;
+    const uint32_t size = (std::max(bytes, 1u) + unit_ - 1) / unit_ * unit_;
+    if (std::exchange(fail_next, false) || size > limit_ - used_) return nullptr;
     void* block = std::calloc(size, 1);
     if (!block) return nullptr;
     blocks_[block] = size;

@@ -185,7 +185,7 @@ void* HeapAllocate(uint32_t bytes) {
     if (void* block = heap.TryAllocate(bytes)) return block;
     if (heap.error_handler) heap.error_handler(bytes);
     throw MachineFault("heap overflow: " + std::to_string(bytes) + " bytes asked, " +
-                       std::to_string(kHeapLimit - heap.Used()) + " free");
+                       std::to_string(heap.Left()) + " free");
 }
 
 void HeapFree(void* block) {

@@ -37,7 +37,7 @@ TEST_F(MachineTest, ConsoleTextGoesToTheTextBufferAndTheHost) {
 }
 
 TEST_F(MachineTest, MemoryRequestsFailCleanly) {
-    machine.dos().fail_next_allocation = true;
+    machine.dos().Memory().fail_next = true;
     EXPECT_EQ(pc::DosAllocate(4000), nullptr);
     uint8_t* block = pc::DosAllocate(4000);
     ASSERT_NE(block, nullptr);
