@@ -8,7 +8,6 @@
 
 #include "intro/assets/landscape_tables.h"
 #include "intro/display/frame_timer.h"
-#include "intro/display/vga.h"
 #include "intro/effects/landscape/height_map.h"
 #include "intro/main/random.h"
 #include "pc/platform.h"
