@@ -37,7 +37,10 @@ constexpr int BlendFrames = 64;
 // The depth rows sample map rows 64 to 87 from the view position on.
 constexpr int FirstMapRow = 64;
 constexpr uint16_t FrameBudget = 1000;
-// Rows 0 to 74 are cleared every turn; the terrain always covers the rows below.
+// Rows 0 to 74 are cleared every turn. The farthest line never lies below row 34, and the
+// spans cover every row from it down to the lowest line, so the terrain redraws the rows
+// below 74; only low ground at the nearest line (row 194 or so) leaves the last few as
+// they were.
 constexpr uint32_t SkyBytes = 75 * LandscapeWidth;
 // The spinning object's background, so that the next effect starts on the colour this one
 // fades to.
@@ -128,16 +131,17 @@ void RenderLandscape(uint16_t camera) {
             back[static_cast<size_t>(i)] = BlendedCell(u0 + i, r, weight);
             front[static_cast<size_t>(i)] = BlendedCell(u0 + i, r + 1, weight);
         }
+        // Between the two map rows; the weights add up to 255, not 256, so a flat height v
+        // comes out as v * 255 / 256.
+        const auto height = [&](int i) {
+            const auto at = static_cast<size_t>(i);
+            return static_cast<uint8_t>(((255 - f) * back[at] + f * front[at]) / 256);
+        };
         const int offset = HorizonRow + RowOffset[static_cast<size_t>(k)];
         const int scale = RowScale[static_cast<size_t>(k)];
         for (int i = 0; i < W; ++i) {
-            // The row weights add up to 255, not 256: a flat height v comes out as v * 255 / 256.
-            const auto h0 = static_cast<uint8_t>(
-                ((255 - f) * back[static_cast<size_t>(i)] + f * front[static_cast<size_t>(i)]) /
-                256);
-            const auto h1 = static_cast<uint8_t>(((255 - f) * back[static_cast<size_t>(i + 1)] +
-                                                  f * front[static_cast<size_t>(i + 1)]) /
-                                                 256);
+            const uint8_t h0 = height(i);
+            const uint8_t h1 = height(i + 1);
             const auto x0 = static_cast<int16_t>(i * (LandscapeWidth - 1) / W);
             const auto x1 = static_cast<int16_t>((i + 1) * (LandscapeWidth - 1) / W);
             // A height is both a colour and a drop below the row's line.
