@@ -78,7 +78,8 @@ TEST_F(HeightMapTest, SubdivisionFillsEveryCellWithOneDrawPerMidpoint) {
 }
 
 // Tiling the finished map must not show where it repeats: the steps across its wrapping
-// column and row are no larger than those inside it.
+// column and row stay near those inside it (two unrelated columns differ about 17 times as
+// much).
 TEST_F(HeightMapTest, WrapsWithoutSeams) {
     SeedRandom(99);
     BuildHeightMap();
@@ -97,8 +98,8 @@ TEST_F(HeightMapTest, WrapsWithoutSeams) {
         for (int y = 0; y < 127; ++y)
             inside_y += step(x, y, x, y + 1) / 127.0;
     }
-    EXPECT_LE(seam_x, 2 * inside_x + MapRows);
-    EXPECT_LE(seam_y, 2 * inside_y + MapColumns);
+    EXPECT_LE(seam_x, 2 * inside_x);
+    EXPECT_LE(seam_y, 2 * inside_y);
 }
 
 // One pass over a row: the left neighbour is already smoothed, the cell itself plays no
