@@ -4,7 +4,10 @@
 
 #include <utility>
 
+#include "intro/assets/module.h"
 #include "intro/music/gf1.h"
+#include "intro/music/module_loader.h"
+#include "intro/music/sequencer.h"
 #include "intro/music/tempo.h"
 #include "pc/platform.h"
 
@@ -72,16 +75,15 @@ void ServeCard() {
     // The card raises its line only when nothing was pending, so a voice interrupt left
     // standing would block every later one, the timer's included.
     Gf1Read8(Gf1IrqSource);
-    if (carried) {
-        // The sequencer's PlayerTick runs here, on each carry, with the card to itself.
-    }
+    if (carried) PlayerTick();
 }
 
 }  // namespace
 
 void GusInit(uint16_t port, uint16_t irq) {
     InitialiseLayer(port, static_cast<uint8_t>(irq));
-    // The module comes next: LoadModule uploads its samples, then PatchFirstLoop.
+    LoadModule({BuiltInModule, BuiltInModuleSize});
+    PatchFirstLoop();
 }
 
 void GusStart() {

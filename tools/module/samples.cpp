@@ -1,0 +1,169 @@
+// Instrument synthesis. Tone instruments are built from whole cycles, so a loop over the last
+// cycle (or over a whole number of cycles) joins without a click; drums are one-shots.
+#include "module/samples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tools {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+uint8_t ToUnsigned(double value) {
+    const double clipped = std::clamp(value, -1.0, 1.0);
+    return static_cast<uint8_t>(std::lround(clipped * 127.0) + 128);
+}
+
+// The same noise on every build: a 32-bit linear congruential generator.
+class Noise {
+  public:
+    double Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
+    }
+
+  private:
+    uint32_t state_ = 0x1995u;
+};
+
+// The player's periods lose precision in high octaves (its octave shift drops the fraction:
+// A-5 comes out 40 cents sharp), so the score writes notes low and the tone instruments play
+// one or two octaves above the written note: C2Spd is the rate that sounds C-4 times 2 or 4.
+constexpr uint32_t OneOctaveUp = 2;
+constexpr uint32_t TwoOctavesUp = 4;
+
+// The first instrument: 24 bytes, a 4-byte attack and a 20-byte pulse cycle looped from 4 to
+// 24. 20 x 261.6 Hz plays its C-4 in tune; written notes sound two octaves higher.
+Sample Lead() {
+    Sample s{"square lead", {}, true, 4, 24, 44, 5233 * TwoOctavesUp};
+    const double attack[4] = {0.0, 0.35, 0.6, 0.75};
+    for (double a : attack)
+        s.data.push_back(ToUnsigned(a));
+    for (int i = 0; i < 20; ++i)
+        s.data.push_back(ToUnsigned(i < 8 ? 0.55 : -0.55));
+    return s;
+}
+
+// A cycle of `length` samples from harmonics with amplitudes `gain(h)`.
+std::vector<double> AdditiveCycle(int length, int harmonics, auto gain) {
+    std::vector<double> cycle(static_cast<size_t>(length), 0.0);
+    for (int h = 1; h <= harmonics; ++h)
+        for (int i = 0; i < length; ++i)
+            cycle[static_cast<size_t>(i)] += gain(h) * std::sin(2 * Pi * h * i / length);
+    return cycle;
+}
+
+// A sawtooth bass whose upper harmonics die away over 40 cycles, as a closing low-pass
+// filter would; the loop holds the last, darkest cycle.
+Sample Bass() {
+    constexpr int cycle = 32, cycles = 40;
+    Sample s{"filter bass", {}, true, (cycles - 1) * cycle, cycles * cycle, 64, 8363};
+    for (int k = 0; k < cycles; ++k) {
+        const double open = std::exp(-k / 7.0);
+        const auto wave = AdditiveCycle(
+            cycle, 12, [&](int h) { return (1.0 / h) * std::exp(-(h - 1) * (1.2 - open)) * 0.62; });
+        for (double v : wave)
+            s.data.push_back(ToUnsigned(v));
+    }
+    return s;
+}
+
+// Two sawtooths 64 and 65 cycles to the 2048-sample loop: a slow beating, like two detuned
+// oscillators, and still a seamless loop.
+Sample Pad() {
+    constexpr int length = 2048;
+    Sample s{"string pad", {}, true, 0, length, 40, 8363 * OneOctaveUp};
+    for (int i = 0; i < length; ++i) {
+        double v = 0;
+        for (int h = 1; h <= 8; ++h) {
+            v += std::sin(2 * Pi * h * 64 * i / length) / h;
+            v += std::sin(2 * Pi * h * 65 * i / length) / h;
+        }
+        s.data.push_back(ToUnsigned(v * 0.33));
+    }
+    return s;
+}
+
+// A 25% pulse, the voice of the arpeggios; its 32 samples are one cycle at C2Spd 8363.
+Sample Chip() {
+    Sample s{"chip pulse", {}, true, 0, 32, 36, 8363 * TwoOctavesUp};
+    for (int i = 0; i < 32; ++i)
+        s.data.push_back(ToUnsigned(i < 8 ? 0.6 : -0.6));
+    return s;
+}
+
+// A bell: a sine with a bright overtone that fades out over the first cycles.
+Sample Bell() {
+    constexpr int cycle = 32, cycles = 48;
+    Sample s{"glass bell", {}, true, (cycles - 1) * cycle, cycles * cycle, 48, 8363 * TwoOctavesUp};
+    for (int k = 0; k < cycles; ++k) {
+        const double bright = std::exp(-k / 6.0);
+        const auto wave = AdditiveCycle(cycle, 5, [&](int h) {
+            return h == 1 ? 0.7 : h == 3 ? 0.25 * bright : h == 5 ? 0.3 * bright : 0.0;
+        });
+        for (double v : wave)
+            s.data.push_back(ToUnsigned(v));
+    }
+    return s;
+}
+
+// Drums are recorded at twice the base rate, so C-4 plays them at 16726 Hz.
+constexpr double DrumRate = 16726;
+
+// A sine falling from 160 to 45 Hz.
+Sample Kick() {
+    Sample s{"kick", {}, false, 0, 0, 64, 16726};
+    double phase = 0;
+    for (int i = 0; i < 2400; ++i) {
+        const double t = i / DrumRate;
+        const double frequency = 45 + 115 * std::exp(-t * 28);
+        phase += 2 * Pi * frequency / DrumRate;
+        const double click = i < 40 ? 0.3 * (1 - i / 40.0) : 0.0;
+        s.data.push_back(ToUnsigned((std::sin(phase) + click) * 0.95 * std::exp(-t * 11)));
+    }
+    return s;
+}
+
+// Noise over a short 190 Hz body.
+Sample Snare() {
+    Sample s{"snare", {}, false, 0, 0, 56, 16726};
+    Noise noise;
+    for (int i = 0; i < 3000; ++i) {
+        const double t = i / DrumRate;
+        const double body = std::sin(2 * Pi * 190 * t) * std::exp(-t * 30) * 0.5;
+        s.data.push_back(ToUnsigned(body + noise.Next() * 0.7 * std::exp(-t * 16)));
+    }
+    return s;
+}
+
+// Noise with its low end taken off by differencing: a thin hat.
+Sample Hat(const char* name, int length, double decay) {
+    Sample s{name, {}, false, 0, 0, 40, 16726};
+    Noise noise;
+    double previous = 0;
+    for (int i = 0; i < length; ++i) {
+        const double t = i / DrumRate;
+        const double n = noise.Next();
+        s.data.push_back(ToUnsigned((n - previous) * 0.45 * std::exp(-t * decay)));
+        previous = n;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<Sample> MakeSamples() {
+    return {Lead(),
+            Bass(),
+            Pad(),
+            Chip(),
+            Bell(),
+            Kick(),
+            Snare(),
+            Hat("closed hat", 700, 90),
+            Hat("open hat", 4000, 9)};
+}
+
+}  // namespace tools
