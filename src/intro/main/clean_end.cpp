@@ -6,6 +6,8 @@
 
 #include "intro/display/frame_timer.h"
 #include "intro/display/vga.h"
+#include "intro/main/gus_settings.h"
+#include "intro/music/gus_player.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -13,6 +15,7 @@ namespace intro {
 void EndForLackOfMemory(uint32_t bytes) {
     RemoveFrameTimer();
     pc::BiosSetVideoMode(TextMode);
+    if (GusPresent) GusStop();
     pc::DosWrite(pc::StandardError,
                  "Not enough memory: " + std::to_string(bytes) + " more bytes were needed.\r\n");
     pc::DosExit(1);

@@ -5,8 +5,8 @@
 
 namespace intro {
 
-// Puts back the timer interrupt, returns to text mode, says why on standard error and ends the
-// program with a non-zero code.
+// Puts back the timer interrupt, returns to text mode, stops the sound card if one was
+// chosen, says why on standard error and ends the program with a non-zero code.
 [[noreturn]] void EndForLackOfMemory(uint32_t bytes);
 
 }  // namespace intro

@@ -14,6 +14,7 @@
 #include "intro/main/logo_reveal.h"
 #include "intro/main/picture_show.h"
 #include "intro/main/rotozoom.h"
+#include "intro/music/gus_player.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -47,6 +48,11 @@ void RunMainSequence() {
 
     PrecomputeMazeTables();  // sets mode 13h
 
+    if (GusPresent) {
+        GusInit(GusPort, GusIrq);
+        GusStart();
+    }
+
     RunEffect("maze walk", RunMazeWalk);
     RunEffect("logo reveal", RunLogoReveal);
     RunEffect("picture show", RunPictureShow);
@@ -58,6 +64,7 @@ void RunMainSequence() {
     RunEffect("closing screens", RunClosingScreens);
 
     pc::BiosSetVideoMode(TextMode);
+    if (GusPresent) GusStop();
 }
 
 }  // namespace intro

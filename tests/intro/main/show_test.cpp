@@ -12,6 +12,7 @@ using testing_support::MachineTest;
 
 class ShowTest : public MachineTest {
   protected:
+    using MachineTest::MachineTest;
     std::vector<std::string> Begun() const {
         std::vector<std::string> names;
         for (const EffectMark& mark : effects) {
@@ -37,6 +38,29 @@ TEST_F(ShowTest, RunsTheEffectsInOrderAndEndsInTextMode) {
         EXPECT_LE(effects[i - 1].frame, effects[i].frame);  // one after another
     }
     EXPECT_EQ(console_out.substr(0, 14), "Gus? (Y/n) N\r\n");
+    ExpectMachinePutBack(bios_timer);
+}
+
+class ShowWithCardTest : public ShowTest {
+  protected:
+    static pc::MachineConfig WithCard() {
+        pc::MachineConfig config;
+        config.gus_card = true;
+        config.gus_port = 0x220;
+        return config;
+    }
+    ShowWithCardTest() : ShowTest(WithCard()) {}
+};
+
+TEST_F(ShowWithCardTest, PutsTheCardsInterruptAndMasksBackAtTheEnd) {
+    const pc::InterruptHandler bios_timer = pc::GetInterruptVector(0x08);
+    const pc::InterruptHandler irq5 = pc::GetInterruptVector(0x0D);
+    const uint8_t masks[2] = {machine.In(0x21), machine.In(0xA1)};
+    Type("y25");
+    EXPECT_EQ(intro::RunIntro(), 0);
+    EXPECT_EQ(pc::GetInterruptVector(0x0D), irq5);
+    EXPECT_EQ(machine.In(0x21), masks[0]);
+    EXPECT_EQ(machine.In(0xA1), masks[1]);
     ExpectMachinePutBack(bios_timer);
 }
 
