@@ -7,6 +7,7 @@
 #include "intro/display/frame_timer.h"
 #include "intro/display/text_writer.h"
 #include "intro/display/vga.h"
+#include "intro/effects/landscape/landscape.h"
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
 #include "intro/main/closing_screens.h"
@@ -57,6 +58,7 @@ void RunMainSequence() {
     RunEffect("logo reveal", RunLogoReveal);
     RunEffect("picture show", RunPictureShow);
     RunEffect("rotozoom", RunRotozoom);
+    RunEffect("landscape", LandscapeEffect);
 
     // The last effect removes the frame timer itself; removing it once more is harmless.
     RemoveFrameTimer();
