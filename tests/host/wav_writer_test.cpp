@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,7 +26,10 @@ uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
 
 class WavWriterTest : public ::testing::Test {
   protected:
-    std::string path = ::testing::TempDir() + "wav_writer_test.wav";
+    // One file per test and process: ctest runs the tests of this file side by side.
+    std::string path = ::testing::TempDir() + "wav_writer_test_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".wav";
     void TearDown() override { std::remove(path.c_str()); }
 };
 
