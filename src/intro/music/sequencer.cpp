@@ -115,6 +115,19 @@ void SetTempo(uint8_t tempo) {
     TempoAccumulator = 0;
 }
 
+void ResetSequencer() {
+    TempoStep = InitialTempoStep;
+    TempoAccumulator = 0;
+    Speed = 0;
+    TickCounter = 0;
+    CurrentRow = 0;
+    OrderIndex = 0;
+    PatternOffset = 2;
+    OrderMovedOn = false;
+    for (ChannelState& channel : Channels)
+        channel = ChannelState{};
+}
+
 void PlayerTick() {
     // Without a working copy there is nothing to play.
     if (ModuleCopy == nullptr) return;

@@ -52,6 +52,8 @@ constexpr uint16_t InitialTempoStep = 200;
 // Tempos below 20 change nothing.
 void SetTempo(uint8_t tempo);
 void PlayerTick();
+// Back to the state at program start.
+void ResetSequencer();
 void ReadRow();
 void WrapOrder();
 void UpdateVoices();
