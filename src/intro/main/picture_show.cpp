@@ -7,6 +7,7 @@
 #include "intro/assets/pictures.h"
 #include "intro/display/frame_timer.h"
 #include "intro/display/palette.h"
+#include "intro/effects/objects/echo_object.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -34,8 +35,7 @@ void RunPictureShow() {
     PictureShowRamp(85, 30, 0, 19, 63);
     PictureRampStart = {0, 19, 63};
     PictureShowRamp(115, 60, 63, 63, 63);
-    // HAND-OVER: the object with the echo trail (EchoObject) runs here once it exists; until
-    // then the picture show returns to the main sequence at this point.
+    EchoObject();
 }
 
 }  // namespace intro

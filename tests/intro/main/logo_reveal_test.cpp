@@ -120,8 +120,9 @@ TEST_F(LogoReveal, ThePictureShowDrawsTheColumnAndRampsTheBackdrop) {
     const int before = frames_seen;
     RunPictureShow();
     const int frames = frames_seen - before;
-    EXPECT_GE(frames, 199);
-    EXPECT_LE(frames, 201);
+    // 200 rows, then the echo object's 1429 frames, which leave the picture as it was.
+    EXPECT_GE(frames, 199 + 1429);
+    EXPECT_LE(frames, 201 + 1429);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const bool side = x < 100 && !(y >= 20 && y <= 46 && x >= 50);

@@ -18,6 +18,8 @@ class MeshTransformTest : public ::testing::Test {
     void SetUp() override {
         InitMeshTransform(SphereTransform);
         InitMeshTransform(WireTransform);
+        for (MeshTransform* t : {&SphereTransform, &WireTransform})
+            t->AngleX = t->AngleY = t->AngleZ = 0;
     }
     Vertex3 Sphere(uint16_t ax, uint16_t ay, uint16_t az, Vertex3 v) {
         SphereTransform.AngleX = ax;
@@ -66,7 +68,6 @@ TEST_F(MeshTransformTest, QuarterTurnsAndReduction) {
 
 TEST_F(MeshTransformTest, SameArrayInAndOut) {
     Vertex3 v[2] = {{100, -200, 300}, {1, 2, 3}};
-    SphereTransform.AngleX = SphereTransform.AngleY = 0;
     SphereTransform.AngleZ = 128;
     TransformVertices(SphereTransform, v, v, 2, 5, 6, 7);
     EXPECT_EQ(v[0].x, 205);
