@@ -118,6 +118,33 @@ void ProjectFace(uint16_t face) {
     FillTriangle(screen[0], screen[1], screen[2], screen[3], screen[4], screen[5]);
 }
 
+void DrawSphere() {
+    TransformVertices(SphereTransform, SphereVertices.data(), Transformed.data(), SphereVertexCount,
+                      0, 0, 0);
+
+    pc::OutPortWord(SequencerIndex, 0x0F00 | SeqMapMask);
+    DrawPage = NextPage(DrawPage);
+    ClearPage(DrawPage);
+
+    // The plane z = -10m/3 splits the faces; it moves toward the viewer as the sphere opens,
+    // so more of the far half shows in the purple shades.
+    const auto split = static_cast<int32_t>(static_cast<int16_t>(-10 * ExplodeAmount));
+    if (ExplodeAmount > 0) {
+        for (uint16_t f = 0; f < SphereFaceCount; ++f) {
+            if (DepthSum(f) > split) {
+                FillColour = static_cast<uint8_t>((f & 63) + FarShades);
+                ProjectFace(f);
+            }
+        }
+    }
+    for (uint16_t f = 0; f < SphereFaceCount; ++f) {
+        if (DepthSum(f) <= split) {
+            FillColour = static_cast<uint8_t>((f & 63) + NearShades);
+            ProjectFace(f);
+        }
+    }
+}
+
 void SpinningObject() {
     EnterModeX();
     SetupObjectPalette();
@@ -171,30 +198,7 @@ void SpinningObject() {
         SphereTransform.AngleY = static_cast<uint16_t>(SphereTransform.AngleY + turn);
         SphereTransform.AngleZ = static_cast<uint16_t>(SphereTransform.AngleZ + turn);
 
-        TransformVertices(SphereTransform, SphereVertices.data(), Transformed.data(),
-                          SphereVertexCount, 0, 0, 0);
-
-        pc::OutPortWord(SequencerIndex, 0x0F00 | SeqMapMask);
-        DrawPage = NextPage(DrawPage);
-        ClearPage(DrawPage);
-
-        // The plane z = -10m/3 splits the faces; it moves toward the viewer as the sphere
-        // opens, so more of the far half shows in the purple shades.
-        const auto split = static_cast<int32_t>(static_cast<int16_t>(-10 * ExplodeAmount));
-        if (ExplodeAmount > 0) {
-            for (uint16_t f = 0; f < SphereFaceCount; ++f) {
-                if (DepthSum(f) > split) {
-                    FillColour = static_cast<uint8_t>((f & 63) + FarShades);
-                    ProjectFace(f);
-                }
-            }
-        }
-        for (uint16_t f = 0; f < SphereFaceCount; ++f) {
-            if (DepthSum(f) <= split) {
-                FillColour = static_cast<uint8_t>((f & 63) + NearShades);
-                ProjectFace(f);
-            }
-        }
+        DrawSphere();
         ++PagesPending;
         if (bursts >= Bursts) break;
     }

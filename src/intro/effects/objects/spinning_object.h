@@ -13,6 +13,9 @@ void SpinningObject();
 // The frame callback while the effect runs: counts the frame and shows the next finished page.
 void FlipPage();
 void SetupObjectPalette();
+// One frame: the sphere turned by SphereTransform's angles and opened by ExplodeAmount, into
+// the page after DrawPage, which becomes the new DrawPage.
+void DrawSphere();
 // Projects face f of the transformed sphere, moved out by ExplodeAmount, and fills it.
 void ProjectFace(uint16_t face);
 
