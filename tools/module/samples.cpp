@@ -33,6 +33,8 @@ class Noise {
 // one or two octaves above the written note: C2Spd is the rate that sounds C-4 times 2 or 4.
 constexpr uint32_t OneOctaveUp = 2;
 constexpr uint32_t TwoOctavesUp = 4;
+// The C2Spd at which a cycle of 32 samples sounds C-4; longer cycles scale it.
+constexpr uint32_t Cycle32 = 8363;
 
 // The first instrument: 24 bytes, a 4-byte attack and a 20-byte pulse cycle looped from 4 to
 // 24. 20 x 261.6 Hz plays its C-4 in tune; written notes sound two octaves higher.
@@ -55,26 +57,28 @@ std::vector<double> AdditiveCycle(int length, int harmonics, auto gain) {
     return cycle;
 }
 
-// A sawtooth bass whose upper harmonics die away over 40 cycles, as a closing low-pass
-// filter would; the loop holds the last, darkest cycle.
+// A sawtooth bass whose upper harmonics die away over 24 cycles, as a closing low-pass
+// filter would; the loop holds the last, darkest cycle. A long cycle of 128 samples keeps the
+// card's frequency steps fine at these low notes.
 Sample Bass() {
-    constexpr int cycle = 32, cycles = 40;
-    Sample s{"filter bass", {}, true, (cycles - 1) * cycle, cycles * cycle, 64, 8363};
+    constexpr int cycle = 128, cycles = 24;
+    Sample s{"filter bass", {}, true, (cycles - 1) * cycle, cycles * cycle, 64, Cycle32 * 4};
     for (int k = 0; k < cycles; ++k) {
-        const double open = std::exp(-k / 7.0);
-        const auto wave = AdditiveCycle(
-            cycle, 12, [&](int h) { return (1.0 / h) * std::exp(-(h - 1) * (1.2 - open)) * 0.62; });
+        const double open = std::exp(-k / 5.0);
+        const auto wave = AdditiveCycle(cycle, 24, [&](int h) {
+            return (1.0 / h) * std::exp(-(h - 1) * (1.0 - 0.9 * open) * 0.8) * 0.62;
+        });
         for (double v : wave)
             s.data.push_back(ToUnsigned(v));
     }
     return s;
 }
 
-// Two sawtooths 64 and 65 cycles to the 2048-sample loop: a slow beating, like two detuned
+// Two sawtooths 64 and 65 cycles to the 4096-sample loop: a slow beating, like two detuned
 // oscillators, and still a seamless loop.
 Sample Pad() {
-    constexpr int length = 2048;
-    Sample s{"string pad", {}, true, 0, length, 40, 8363 * OneOctaveUp};
+    constexpr int length = 4096;
+    Sample s{"string pad", {}, true, 0, length, 40, Cycle32 * 2 * OneOctaveUp};
     for (int i = 0; i < length; ++i) {
         double v = 0;
         for (int h = 1; h <= 8; ++h) {
@@ -86,9 +90,9 @@ Sample Pad() {
     return s;
 }
 
-// A 25% pulse, the voice of the arpeggios; its 32 samples are one cycle at C2Spd 8363.
+// A 25% pulse, the voice of the arpeggios.
 Sample Chip() {
-    Sample s{"chip pulse", {}, true, 0, 32, 36, 8363 * TwoOctavesUp};
+    Sample s{"chip pulse", {}, true, 0, 32, 36, Cycle32 * TwoOctavesUp};
     for (int i = 0; i < 32; ++i)
         s.data.push_back(ToUnsigned(i < 8 ? 0.6 : -0.6));
     return s;
@@ -97,7 +101,8 @@ Sample Chip() {
 // A bell: a sine with a bright overtone that fades out over the first cycles.
 Sample Bell() {
     constexpr int cycle = 32, cycles = 48;
-    Sample s{"glass bell", {}, true, (cycles - 1) * cycle, cycles * cycle, 48, 8363 * TwoOctavesUp};
+    Sample s{"glass bell",          {}, true, (cycles - 1) * cycle, cycles * cycle, 48,
+             Cycle32 * TwoOctavesUp};
     for (int k = 0; k < cycles; ++k) {
         const double bright = std::exp(-k / 6.0);
         const auto wave = AdditiveCycle(cycle, 5, [&](int h) {
@@ -116,7 +121,7 @@ constexpr double DrumRate = 16726;
 Sample Kick() {
     Sample s{"kick", {}, false, 0, 0, 64, 16726};
     double phase = 0;
-    for (int i = 0; i < 2400; ++i) {
+    for (int i = 0; i < 2200; ++i) {
         const double t = i / DrumRate;
         const double frequency = 45 + 115 * std::exp(-t * 28);
         phase += 2 * Pi * frequency / DrumRate;
@@ -130,7 +135,7 @@ Sample Kick() {
 Sample Snare() {
     Sample s{"snare", {}, false, 0, 0, 56, 16726};
     Noise noise;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2600; ++i) {
         const double t = i / DrumRate;
         const double body = std::sin(2 * Pi * 190 * t) * std::exp(-t * 30) * 0.5;
         s.data.push_back(ToUnsigned(body + noise.Next() * 0.7 * std::exp(-t * 16)));
@@ -163,7 +168,7 @@ std::vector<Sample> MakeSamples() {
             Kick(),
             Snare(),
             Hat("closed hat", 700, 90),
-            Hat("open hat", 4000, 9)};
+            Hat("open hat", 2600, 12)};
 }
 
 }  // namespace tools

@@ -58,7 +58,8 @@ void VolumeSlide(ChannelState& channel, uint8_t p) {
 void PortamentoSetUp(ChannelState& channel) {
     // The note of a G row is the portamento's target, not a new start of the voice.
     channel.trigger_pending = false;
-    if (channel.note >= NoteCut) return;
+    // Before any instrument there is no C2Spd to aim with.
+    if (channel.note >= NoteCut || channel.instrument == 0) return;
     const uint32_t header = InstrumentHeader(channel.instrument);
     channel.porta_target = NoteToPeriod(channel.note, CopyWord(header + InstrumentC2Spd));
     channel.porta_direction =
