@@ -2,6 +2,8 @@
 // the bytes as they reach card memory, the failed allocation and the first-loop patch.
 #include "intro/music/module_loader.h"
 
+#include "intro/assets/module.h"
+#include "intro/music/gus_player.h"
 #include "intro/music/module_fixture.h"
 #include "intro/music/sequencer.h"
 
@@ -92,6 +94,48 @@ TEST_F(PlayerTest, FirstLoopPatchCopiesTheLoopStartPastTheLoopEnd) {
     ASSERT_EQ(gus.Memory(24), 0x80);
     intro::PatchFirstLoop();
     EXPECT_EQ(gus.Memory(24), gus.Memory(4));
+}
+
+// The built-in module keeps to what the player reads: everything but the sample data inside
+// the working copy, the first instrument shaped as the loop patch expects, and it plays.
+TEST_F(PlayerTest, BuiltInModuleStartsItsFirstRowSixTicksAfterStart) {
+    intro::GusInit(0x220, 5);
+    EXPECT_EQ(intro::HeaderCopy[intro::InitialSpeedOffset], 6);
+    EXPECT_EQ(intro::TempoStep, 1310);
+
+    const uint16_t orders = intro::HeaderWord(intro::OrdNumOffset);
+    const uint16_t instruments = intro::HeaderWord(intro::InsNumOffset);
+    const uint16_t patterns = intro::HeaderWord(intro::PatNumOffset);
+    EXPECT_EQ(intro::CopyByte(intro::OrderListOffset + orders - 1u), intro::OrderEnd);
+    for (uint16_t i = 0; i < orders; ++i) {
+        const uint8_t order = intro::CopyByte(intro::OrderListOffset + i);
+        EXPECT_TRUE(order < patterns || order == intro::OrderEnd) << i;
+    }
+    const uint32_t first = intro::InstrumentHeader(1);
+    EXPECT_EQ(intro::CopyDword(first + intro::InstrumentLength), 24u);
+    EXPECT_EQ(intro::CopyDword(first + intro::InstrumentLoopBegin), 4u);
+    EXPECT_EQ(intro::CopyDword(first + intro::InstrumentLoopEnd), 24u);
+    for (uint8_t i = 1; i <= instruments; ++i) {
+        const uint32_t header = intro::InstrumentHeader(i);
+        EXPECT_LE(header + 0x50, intro::ModuleCopyLength) << int(i);
+        const uint32_t start = 16u * intro::CopyWord(header + intro::InstrumentMemSeg);
+        EXPECT_LE(start + intro::CopyDword(header + intro::InstrumentLength),
+                  intro::BuiltInModuleSize)
+            << int(i);
+    }
+    const uint32_t pattern_pointers = intro::OrderListOffset + orders + 2u * instruments;
+    for (uint16_t p = 0; p < patterns; ++p)
+        EXPECT_LT(16u * intro::CopyWord(pattern_pointers + 2u * p), intro::ModuleCopyLength);
+    EXPECT_EQ(gus.Memory(24), gus.Memory(4));
+
+    // Pattern 0 starts with the chords on channel 3; ticks come every 65536 / 1310 timer
+    // interrupts of 400 us, so the sixth, which reads the row, comes after 120.07 ms.
+    intro::GusStart();
+    pc::BiosWait(119000);
+    EXPECT_NE(gus.Voice(3).control & 3, 0);
+    pc::BiosWait(2000);
+    EXPECT_EQ(gus.Voice(3).control & 3, 0);
+    intro::GusStop();
 }
 
 }  // namespace
