@@ -20,8 +20,8 @@ namespace {
 
 constexpr int RowBytes = 80;
 constexpr int LastRow = 199;
-// Spans keep off the outer columns, where the burst sphere's faces would otherwise reach the
-// screen's edge and wrap into the next row.
+// Spans are kept to these columns: past either end of its 80-byte row a span would run on into
+// the neighbouring row, and the burst sphere's outer faces reach well past both edges.
 constexpr int16_t FirstColumn = 10;
 constexpr int16_t LastColumn = 310;
 
