@@ -62,18 +62,16 @@ void TurnWire(int dx, int dy, int dz) {
 }  // namespace
 
 void MorphShape(uint8_t s, uint8_t t) {
-    // The weights add up to 255, not 256, so even a held shape sits a hair inside its points.
+    // Shape s toward shape s + 1, where shape 0 and the one after shape 4 are the point at the
+    // origin. The weights add up to 255, not 256, so a held shape sits a hair inside its points.
+    static constexpr WireShape Point{};
+    const WireShape& from = s == 0 ? Point : WireShapes[s - 1];
+    const WireShape& to = s == LastShape ? Point : WireShapes[s];
+    const int32_t weight_from = 255 - t, weight_to = t;
+    auto blend = [&](int32_t a, int32_t b) { return (a * weight_from + b * weight_to) / 256; };
     for (size_t v = 0; v < WirePointCount; ++v) {
-        auto blend = [&](auto coordinate) -> int32_t {
-            if (s == 0) return coordinate(WireShapes[0][v]) * t / 256;
-            if (s == LastShape) return coordinate(WireShapes[3][v]) * (255 - t) / 256;
-            return (coordinate(WireShapes[s - 1][v]) * (255 - t) +
-                    coordinate(WireShapes[s][v]) * t) /
-                   256;
-        };
-        MorphedVertices[v] = {blend([](const WirePoint& p) -> int32_t { return p.x; }),
-                              blend([](const WirePoint& p) -> int32_t { return p.y; }),
-                              blend([](const WirePoint& p) -> int32_t { return p.z; })};
+        MorphedVertices[v] = {blend(from[v].x, to[v].x), blend(from[v].y, to[v].y),
+                              blend(from[v].z, to[v].z)};
     }
 }
 
@@ -126,7 +124,7 @@ void EchoObject() {
         ++h;
         if (p < HoldTurns) {
             ++p;
-        } else if (t > 255 - 1) {
+        } else if (t > 254) {  // 85 steps of 3 reach 255: the morph is done
             t = 0;
             p = 0;
             ++s;

@@ -36,11 +36,11 @@ constexpr uint8_t FarShades = 1;    // entries 1..64, the purple set
 std::array<Vertex3, SphereVertexCount> Transformed;
 
 // One face's transformed corners and how far it is moved out.
-struct FaceRecordType {
+struct FaceScratch {
     std::array<Vertex3, 3> corners;
     int32_t dx, dy, dz;
 };
-FaceRecordType FaceRecord;
+FaceScratch FaceRecord;
 
 uint16_t NextPage(uint16_t page) {
     page = static_cast<uint16_t>(page + ModeXPageBytes);
