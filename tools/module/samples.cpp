@@ -57,11 +57,11 @@ std::vector<double> AdditiveCycle(int length, int harmonics, auto gain) {
     return cycle;
 }
 
-// A sawtooth bass whose upper harmonics die away over 24 cycles, as a closing low-pass
+// A sawtooth bass whose upper harmonics die away over 16 cycles, as a closing low-pass
 // filter would; the loop holds the last, darkest cycle. A long cycle of 128 samples keeps the
 // card's frequency steps fine at these low notes.
 Sample Bass() {
-    constexpr int cycle = 128, cycles = 24;
+    constexpr int cycle = 128, cycles = 16;
     Sample s{"filter bass", {}, true, (cycles - 1) * cycle, cycles * cycle, 64, Cycle32 * 4};
     for (int k = 0; k < cycles; ++k) {
         const double open = std::exp(-k / 5.0);
@@ -100,7 +100,7 @@ Sample Chip() {
 
 // A bell: a sine with a bright overtone that fades out over the first cycles.
 Sample Bell() {
-    constexpr int cycle = 32, cycles = 48;
+    constexpr int cycle = 32, cycles = 36;
     Sample s{"glass bell",          {}, true, (cycles - 1) * cycle, cycles * cycle, 48,
              Cycle32 * TwoOctavesUp};
     for (int k = 0; k < cycles; ++k) {

@@ -44,8 +44,8 @@ void FineVolumeSlide(ChannelState& channel, uint8_t p) {
         channel.volume = static_cast<uint8_t>(std::max(0, channel.volume - Low(p)));
 }
 
-// The every-tick part of D, K and L. Fine slides (xF, Fy) are left to the first tick, F0h
-// included among the rises since its low nibble is 0.
+// The every-tick part of D, K and L. xF and Fy (y not 0) are fine slides, left to the first
+// tick; 0Fh slides down and F0h up on every tick like their neighbours.
 void VolumeSlide(ChannelState& channel, uint8_t p) {
     if (p > 0xF0) return;
     if (Low(p) == 0x0F && p != 0x0F) return;
@@ -109,7 +109,7 @@ void Arpeggio(uint8_t voice, ChannelState& channel) {
     const uint8_t p = channel.info != 0 ? channel.info : channel.slide_memory;
     channel.slide_memory = p;
     // Counted back from the row's end, so the cycle's phase depends on the speed.
-    const int step = (Speed - TickCounter) % 3;
+    const int step = static_cast<uint16_t>(Speed - TickCounter) % 3;
     const uint8_t add = step == 0 ? High(p) : step == 2 ? Low(p) : 0;
     int octave = High(channel.note);
     int semitone = Low(channel.note) + add;
