@@ -45,7 +45,9 @@ constexpr uint8_t SlowestTempo = 20;
 
 // Period 1712 plays a C2Spd of 8363 at 8363 Hz.
 constexpr uint32_t PeriodC2Spd = 8363;
-// The card's frequency control is the note's frequency divided by 39.
+// The frequency control is the note's frequency (14,317,056 / period, here taken x 100)
+// divided by 39. The card at 16 voices wants it divided by 37.7, so every note sounds 60 cents
+// flat, all alike: the tune stays in tune with itself.
 constexpr uint32_t PeriodClock = 1431705600;
 constexpr uint32_t FrequencyDivisor = 3900;
 
