@@ -16,6 +16,11 @@ uint8_t ToUnsigned(double value) {
     return static_cast<uint8_t>(std::lround(clipped * 127.0) + 128);
 }
 
+// Soft clipping: louder drums in the same 8 bits, with a little of a driven mixer's crunch.
+double Drive(double value, double amount) {
+    return std::tanh(amount * value) / std::tanh(amount);
+}
+
 // The same noise on every build: a 32-bit linear congruential generator.
 class Noise {
   public:
@@ -126,7 +131,7 @@ Sample Kick() {
         const double frequency = 45 + 115 * std::exp(-t * 28);
         phase += 2 * Pi * frequency / DrumRate;
         const double click = i < 40 ? 0.3 * (1 - i / 40.0) : 0.0;
-        s.data.push_back(ToUnsigned((std::sin(phase) + click) * 0.95 * std::exp(-t * 11)));
+        s.data.push_back(ToUnsigned(Drive((std::sin(phase) + click) * std::exp(-t * 11), 2.0)));
     }
     return s;
 }
@@ -138,7 +143,7 @@ Sample Snare() {
     for (int i = 0; i < 2600; ++i) {
         const double t = i / DrumRate;
         const double body = std::sin(2 * Pi * 190 * t) * std::exp(-t * 30) * 0.5;
-        s.data.push_back(ToUnsigned(body + noise.Next() * 0.7 * std::exp(-t * 16)));
+        s.data.push_back(ToUnsigned(Drive(body + noise.Next() * 0.7 * std::exp(-t * 16), 1.8)));
     }
     return s;
 }
