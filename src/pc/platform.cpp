@@ -2,6 +2,7 @@
 // charged per byte after the access, like a CPU stalled on the adapter's bus.
 #include "pc/platform.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pc/bios.h"
@@ -20,6 +21,21 @@ Machine& M() {
 void ChargeVideo(uint32_t bytes) {
     Machine& m = M();
     m.Spend(m.Config().profile.video_byte * bytes);
+}
+
+// A string instruction (REP STOSB, REP MOVSB) can be interrupted between any two of its
+// bytes, so a long block is done in slices with time spent, and interrupts delivered, after
+// each: a 16,000-byte fill must not hold the frame interrupt back past a retrace.
+constexpr uint32_t kSliceBytes = 64;
+
+template <typename Slice>
+void ForEachSlice(uint16_t offset, uint32_t count, Slice slice) {
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(kSliceBytes, count - done);
+        slice(M().vga(), static_cast<uint16_t>(offset + done), done, n);
+        done += n;
+        ChargeVideo(n);
+    }
 }
 
 }  // namespace
@@ -102,30 +118,22 @@ void WriteVideo32(uint16_t offset, uint32_t value) {
 }
 
 void FillVideo(uint16_t offset, uint8_t value, uint32_t count) {
-    Vga& vga = M().vga();
-    uint16_t at = offset;
-    uint32_t left = count;
-    for (; left > 0 && (at & 3); --left)
-        vga.Write8(at++, value);
-    const uint32_t word = value * 0x01010101u;
-    for (; left >= 4; left -= 4, at = static_cast<uint16_t>(at + 4))
-        vga.Write32(at, word);
-    for (; left > 0; --left)
-        vga.Write8(at++, value);
-    ChargeVideo(count);
+    ForEachSlice(offset, count, [value](Vga& vga, uint16_t at, uint32_t, uint32_t n) {
+        vga.FillBlock(at, value, n);
+    });
 }
 
 void WriteVideoBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
-    M().vga().WriteBlock(offset, source, count);
-    ChargeVideo(count);
+    ForEachSlice(offset, count, [source](Vga& vga, uint16_t at, uint32_t done, uint32_t n) {
+        vga.WriteBlock(at, source + done, n);
+    });
 }
 
 void ReadVideoBlock(uint16_t offset, uint8_t* destination, uint32_t count) {
-    Vga& vga = M().vga();
-    uint16_t at = offset;
-    for (uint32_t i = 0; i < count; ++i)
-        destination[i] = vga.Read8(at++);
-    ChargeVideo(count);
+    ForEachSlice(offset, count, [destination](Vga& vga, uint16_t at, uint32_t done, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            destination[done + i] = vga.Read8(at++);
+    });
 }
 
 void BiosSetVideoMode(uint8_t mode) {

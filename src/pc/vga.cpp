@@ -179,6 +179,18 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
         Write8(at++, source[i]);
 }
 
+void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
+    uint16_t at = offset;
+    uint32_t left = count;
+    for (; left > 0 && (at & 3); --left)
+        Write8(at++, value);
+    const uint32_t word = value * 0x01010101u;
+    for (; left >= 4; left -= 4, at = static_cast<uint16_t>(at + 4))
+        Write32(at, word);
+    for (; left > 0; --left)
+        Write8(at++, value);
+}
+
 uint8_t Vga::InputStatus(Time now) const {
     const uint64_t dot = DotAt(now) % kDotsPerFrame;
     const uint64_t line = dot / kDotsPerLine;

@@ -36,8 +36,9 @@ class Vga : public TimedDevice {
     uint8_t Read8(uint16_t offset) const;
     void Write8(uint16_t offset, uint8_t value);
     void Write32(uint16_t offset, uint32_t value);
-    // REP MOVSB into the window; offsets wrap at 64 KB.
+    // REP MOVSB and REP STOSB into the window; offsets wrap at 64 KB.
     void WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count);
+    void FillBlock(uint16_t offset, uint8_t value, uint32_t count);
 
     // The 80 x 25 text buffer at B800h, written by the BIOS teletype.
     uint16_t& TextCell(int column, int row) {

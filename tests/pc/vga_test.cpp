@@ -129,3 +129,28 @@ TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+pc::Time interrupted_at = 0;
+
+TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
+    interrupted_at = 0;
+    machine.SetVector(0x08, [] {
+        if (!interrupted_at) interrupted_at = pc::Machine::Current().Now();
+        pc::OutPort(0x20, 0x20);
+    });
+    // IRQ 0 about 0.84 ms from now; the fill takes 64,000 x 30 ns = 1.92 ms.
+    machine.Out(0x43, 0x36);
+    machine.Out(0x40, 1000 & 0xFF);
+    machine.Out(0x40, 1000 >> 8);
+    machine.SetInterruptFlag(true);
+    const pc::Time start = machine.Now();
+    pc::FillVideo(0, 7, 64000);
+    ASSERT_NE(interrupted_at, 0u);
+    EXPECT_LT(interrupted_at - start, 900'000u);
+    EXPECT_EQ(machine.Now() - start >= 1'920'000u, true);
+    EXPECT_EQ(Pixel(319, 199), 7);
+}
+
+}  // namespace
