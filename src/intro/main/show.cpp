@@ -10,6 +10,9 @@
 #include "intro/effects/landscape/landscape.h"
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
+#include "intro/effects/objects/mesh_transform.h"
+#include "intro/effects/objects/mode_x.h"
+#include "intro/effects/objects/spinning_object.h"
 #include "intro/main/closing_screens.h"
 #include "intro/main/gus_settings.h"
 #include "intro/main/logo_reveal.h"
@@ -32,6 +35,9 @@ void RunEffect(std::string_view name, Effect effect) {
 }  // namespace
 
 void InitialiseModules() {
+    InitMeshTransform(SphereTransform);
+    InitMeshTransform(WireTransform);
+    InitModeX();
     InitTextWriter();
 }
 
@@ -59,8 +65,9 @@ void RunMainSequence() {
     RunEffect("picture show", RunPictureShow);
     RunEffect("rotozoom", RunRotozoom);
     RunEffect("landscape", LandscapeEffect);
+    RunEffect("spinning object", SpinningObject);
 
-    // The last effect removes the frame timer itself; removing it once more is harmless.
+    // The sphere has removed the frame timer; removing it once more is harmless.
     RemoveFrameTimer();
 
     RunEffect("closing screens", RunClosingScreens);
