@@ -152,7 +152,7 @@ void ResetGusPlayer() {
     SavedMasks = 0;
     CardInUse = false;
     InterruptDeferred = false;
-    TempoStep = 0;
+    TempoStep = InitialTempoStep;
     TempoAccumulator = 0;
 }
 

@@ -46,9 +46,6 @@ extern ChannelState Channels[PatternChannels];
 extern const uint16_t PeriodTable[12];
 extern const uint16_t VolumeTable[65];
 
-// The tempo step before any tempo was set.
-constexpr uint16_t InitialTempoStep = 200;
-
 // Tempos below 20 change nothing.
 void SetTempo(uint8_t tempo);
 void PlayerTick();

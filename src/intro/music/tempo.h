@@ -6,8 +6,9 @@
 
 namespace intro {
 
-// Set by the sequencer from the module's tempo. While it is 0 the accumulator never carries.
-inline uint16_t TempoStep = 0;
+// The tempo step before any tempo was set: 7.63 ticks a second.
+constexpr uint16_t InitialTempoStep = 200;
+inline uint16_t TempoStep = InitialTempoStep;
 inline uint16_t TempoAccumulator = 0;
 
 }  // namespace intro
