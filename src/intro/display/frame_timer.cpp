@@ -140,6 +140,12 @@ void WaitFrame() {
     --FrameCount;
 }
 
+void WaitNextFrame() {
+    FrameCount = 0;
+    while (FrameCount == 0)
+        pc::Halt();
+}
+
 void RestoreTimerRate() {
     ProgramTimer(0xFFFF);
     TimerActive = false;

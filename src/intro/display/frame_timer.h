@@ -24,6 +24,9 @@ void InstallFrameTimer();
 void StartFrameTimer();
 // The first call after start returns at once; later calls wait for a frame and consume it.
 void WaitFrame();
+// Drops the frames counted so far and waits for the next one: a step paced to the retrace
+// however long the work before it took.
+void WaitNextFrame();
 // Standard rate back, saved vector back. A second call changes nothing visible.
 void RemoveFrameTimer();
 void RestoreTimerRate();

@@ -111,9 +111,7 @@ void RunRotozoom() {
 
     FadeColor = {0, 0, 0};
     for (int level = 32; level >= 0; --level) {
-        FrameCount = 0;
-        while (FrameCount == 0)
-            pc::Halt();
+        WaitNextFrame();
         FadePalette(static_cast<uint8_t>(level), 1, 255, TitlePalette());
     }
     pc::HeapFree(RotozoomTexture);

@@ -199,9 +199,7 @@ void LandscapeEffect() {
 
     FadeColor = SpherePurple;
     for (int level = 32; level >= 0; --level) {
-        FrameCount = 0;
-        while (FrameCount == 0)
-            pc::Halt();
+        WaitNextFrame();
         FadePalette(static_cast<uint8_t>(level), 1, 255, LandscapePalette);
     }
 }

@@ -161,9 +161,7 @@ void RunMazeWalk() {
         RenderView();
         std::swap(RenderBuffer, PresentBuffer);
         // Hand the frame over just after a tick, so it is shown at the next one at the earliest.
-        FrameCount = 0;
-        while (FrameCount == 0)
-            pc::Halt();
+        WaitNextFrame();
         FrameReady = 1;
         if (WalkStepsTaken > LastWalkedRecord) break;
     }
