@@ -66,10 +66,6 @@ void RunMainSequence() {
     RunEffect("rotozoom", RunRotozoom);
     RunEffect("landscape", LandscapeEffect);
     RunEffect("spinning object", SpinningObject);
-
-    // The sphere has removed the frame timer; removing it once more is harmless.
-    RemoveFrameTimer();
-
     RunEffect("closing screens", RunClosingScreens);
 
     pc::BiosSetVideoMode(TextMode);
