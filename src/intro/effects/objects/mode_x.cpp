@@ -97,7 +97,7 @@ void TraceEdge(int16_t xs, int16_t ys, int16_t xe, int16_t ye, EdgeSlot slot) {
     const auto d = static_cast<uint16_t>(std::abs(xe - xs));
     // The 16.16 step D / h. A falling edge steps one 65536th further, so that it reaches its
     // end exactly.
-    const int64_t step = static_cast<int64_t>(d / h) << 16 | ((d % h) * 65536) / h;
+    const int64_t step = static_cast<int64_t>(d / h) << 16 | (int64_t{d % h} << 16) / h;
     const bool rising = xe > xs;
     const int last = std::min<int>(ye, LastRow);
     for (int r = std::max<int>(ys, 0); r <= last; ++r) {

@@ -145,6 +145,9 @@ TEST_F(ModeXTest, EdgeStepsRiseAndFallDifferently) {
         {101, 10, 100, 13, {101, 101, 101, 100}, 10},
         {0, -2, 8, 2, {4, 6, 8}, 0},            // rows above the screen skipped
         {50, 197, 50, 230, {50, 50, 50}, 197},  // stops at row 199
+        // Taller and wider than half the 16-bit range: the step's fraction still comes out
+        // right, just under one column a row.
+        {-20000, -20000, 20000, 20001, {-1, 0, 1}, 0},
     };
     for (const Case& c : cases) {
         TraceEdge(c.xs, c.ys, c.xe, c.ye, EdgeSlot::Backward);
