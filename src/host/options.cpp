@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "pc/bios.h"
+
 namespace host {
 namespace {
 
@@ -127,7 +129,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else if (name == "--seed") {
             uint64_t seed = 0;
             if (!ParseNumber(value, seed)) return fail("--seed needs a whole number, not " + v);
-            o.seed = static_cast<uint32_t>(seed % kTicksPerDay);
+            o.seed = static_cast<uint32_t>(seed % pc::kTicksPerDay);
         } else if (name == "--png") {
             if (value.empty()) return fail("--png needs a directory");
             o.png_dir = v;

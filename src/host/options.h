@@ -46,7 +46,4 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 std::string UsageText();
 std::string VersionText();
 
-// BIOS ticks a day: the count at 0040:006Ch wraps here (1800B0h).
-constexpr uint32_t kTicksPerDay = 0x1800B0;
-
 }  // namespace host

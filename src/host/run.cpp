@@ -29,8 +29,10 @@
 #include "host/timeline.h"
 #include "host/window.h"
 #include "intro/main/entry.h"
+#include "pc/bios.h"
 #include "pc/gus.h"
 #include "pc/machine.h"
+#include "pc/pit.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -439,8 +441,8 @@ uint32_t RealTimeOfDay() {
                                                    std::min(local.tm_sec, 59));
     const pc::Time since_midnight =
         seconds * pc::kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
-    // The BIOS tick is the PIT's 1,193,182 Hz divided by 65536.
-    return static_cast<uint32_t>(pc::TicksAt(since_midnight, 1'193'182, 65536) % kTicksPerDay);
+    // The BIOS tick is the PIT's input clock divided by 65536.
+    return static_cast<uint32_t>(pc::TicksAt(since_midnight, pc::kPitHz, 65536) % pc::kTicksPerDay);
 }
 
 int Run(const Options& options) {
