@@ -2,11 +2,9 @@
 // passes through: the inner loop and the 199 row copies to the screen.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "intro/assets/pictures.h"
 #include "intro/main/rotozoom.h"
 #include "pc/machine.h"
 #include "pc/platform.h"
@@ -21,11 +19,7 @@ void BM_DrawRotozoomFrame(benchmark::State& state) {
     pc::BiosSetVideoMode(0x13);
     intro::BuildSineTable();
     std::vector<uint8_t> texture(intro::TextureBytes);
-    for (int r = 0; r < intro::TextureRows; ++r) {
-        std::memcpy(texture.data() + r * intro::TextureStride,
-                    intro::TitlePicture + (72 + r) * intro::TitleWidth + 252,
-                    intro::TextureColumns);
-    }
+    intro::CutRotozoomTexture(texture.data());
     intro::RotozoomTexture = texture.data();
     // The effect's own phases, stepped once per drawn frame.
     uint16_t a = 0, b = 0, c = 127;

@@ -81,15 +81,19 @@ void DrawRotozoomFrame(int16_t angle, int16_t xdiv, int16_t ydiv) {
     }
 }
 
+void CutRotozoomTexture(uint8_t* texture) {
+    for (int r = 0; r < TextureRows; ++r) {
+        std::memcpy(texture + r * TextureStride,
+                    TitlePicture + (TileTop + r) * TitleWidth + TileLeft, TextureColumns);
+    }
+}
+
 void RunRotozoom() {
     BuildSineTable();
     pc::BiosSetVideoMode(Mode13h);
     RotozoomTexture = static_cast<uint8_t*>(pc::HeapAllocate(TextureBytes));
     FadePalette(255, 1, 255, TitlePalette());
-    for (int r = 0; r < TextureRows; ++r) {
-        std::memcpy(RotozoomTexture + r * TextureStride,
-                    TitlePicture + (TileTop + r) * TitleWidth + TileLeft, TextureColumns);
-    }
+    CutRotozoomTexture(RotozoomTexture);
     FrameCount = 0;
     FrameCallback = CountFrame;
 

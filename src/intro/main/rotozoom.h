@@ -32,6 +32,9 @@ void RunRotozoom();
 // The texture buffer, TextureBytes from the heap in the layout above; RunRotozoom reserves
 // and fills it.
 extern uint8_t* RotozoomTexture;
+// Copies the tile, columns 252 to 315 of the title picture's rows 72 to 199, into `texture`
+// (TextureBytes, the layout above).
+void CutRotozoomTexture(uint8_t* texture);
 
 // One frame from RotozoomTexture into the Mode 13h frame buffer, rows 0 to 198. angle in
 // 1/512 turn; xdiv and ydiv divide the zoom in x and in y.
