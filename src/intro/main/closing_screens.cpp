@@ -38,15 +38,10 @@ struct Line {
     const uint8_t* text;
 };
 
-void FadeIn(const Palette& palette) {
-    for (int level = 0; level <= 32; ++level) {
-        WaitRetrace();
-        FadePalette(static_cast<uint8_t>(level), 1, 255, palette);
-    }
-}
-
-void FadeOut(const Palette& palette) {
-    for (int level = 32; level >= 0; --level) {
+// One level a retrace, 33 steps from level `from` to level `to`, both included.
+void Fade(const Palette& palette, int from, int to) {
+    const int step = from < to ? 1 : -1;
+    for (int level = from; level != to + step; level += step) {
         WaitRetrace();
         FadePalette(static_cast<uint8_t>(level), 1, 255, palette);
     }
@@ -55,11 +50,11 @@ void FadeOut(const Palette& palette) {
 void ShowScreen(std::initializer_list<Line> lines, const Palette& palette, bool remove_timer) {
     for (const Line& line : lines)
         DrawText(line.offset, line.text);
-    FadeIn(palette);
+    Fade(palette, 0, 32);
     // The sphere removed the frame timer already; this second removal changes nothing.
     if (remove_timer) RemoveFrameTimer();
     pc::BiosWait(PauseMicroseconds);
-    FadeOut(palette);
+    Fade(palette, 32, 0);
 }
 
 }  // namespace
