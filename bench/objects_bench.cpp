@@ -3,7 +3,6 @@
 // 32 lines added and taken off again over a screen of colour 85.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
 
 #include "intro/display/vga.h"
@@ -44,16 +43,6 @@ void BM_EchoObjectFrame(benchmark::State& state) {
     const auto machine = BoundMachine();
     intro::InitMeshTransform(intro::WireTransform);
     pc::FillVideo(0, 85, 64000);
-    std::array<intro::Vertex3, 64> projected;
-    auto draw = [&](int16_t value) {
-        for (size_t k = 0; k < 32; ++k) {
-            const intro::Vertex3& a = projected[2 * k];
-            const intro::Vertex3& b = projected[2 * k + 1];
-            intro::DrawSegment(static_cast<int16_t>(a.x + 200), static_cast<int16_t>(a.y + 120),
-                               static_cast<int16_t>(b.x + 200), static_cast<int16_t>(b.y + 120),
-                               value);
-        }
-    };
     uint8_t t = 0;
     for (auto _ : state) {
         // A morph between the cubes and the cone, built twice as the effect does: the new image
@@ -61,10 +50,8 @@ void BM_EchoObjectFrame(benchmark::State& state) {
         t = static_cast<uint8_t>(t + 3);
         intro::WireTransform.AngleX = static_cast<uint16_t>(intro::WireTransform.AngleX + 2);
         for (int image = 0; image < 2; ++image) {
-            intro::MorphShape(1, t);
-            intro::TransformVertices(intro::WireTransform, intro::MorphedVertices.data(),
-                                     projected.data(), 64, 0, 0, 600);
-            draw(image == 0 ? 8 : 248);
+            intro::BuildWireImage(1, t);
+            intro::DrawWireImage(image == 0 ? 8 : 248);
         }
     }
 }

@@ -37,22 +37,6 @@ void AddPixel(int16_t x, int16_t y, int16_t value) {
     pc::WriteVideo8(offset, static_cast<uint8_t>(pc::ReadVideo8(offset) + value));
 }
 
-void DrawImage(int16_t value) {
-    for (size_t k = 0; k < WireSegmentCount; ++k) {
-        const Vertex3& a = Projected[2 * k];
-        const Vertex3& b = Projected[2 * k + 1];
-        DrawSegment(static_cast<int16_t>(a.x + CentreX), static_cast<int16_t>(a.y + CentreY),
-                    static_cast<int16_t>(b.x + CentreX), static_cast<int16_t>(b.y + CentreY),
-                    value);
-    }
-}
-
-void BuildImage(uint8_t s, uint8_t t) {
-    MorphShape(s, t);
-    TransformVertices(WireTransform, MorphedVertices.data(), Projected.data(), 64, 0, 0,
-                      ViewDistance);
-}
-
 void TurnWire(int dx, int dy, int dz) {
     WireTransform.AngleX = static_cast<uint16_t>(WireTransform.AngleX + dx);
     WireTransform.AngleY = static_cast<uint16_t>(WireTransform.AngleY + dy);
@@ -109,6 +93,22 @@ void AddLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t value) {
     }
 }
 
+void BuildWireImage(uint8_t s, uint8_t t) {
+    MorphShape(s, t);
+    TransformVertices(WireTransform, MorphedVertices.data(), Projected.data(), 64, 0, 0,
+                      ViewDistance);
+}
+
+void DrawWireImage(int16_t value) {
+    for (size_t k = 0; k < WireSegmentCount; ++k) {
+        const Vertex3& a = Projected[2 * k];
+        const Vertex3& b = Projected[2 * k + 1];
+        DrawSegment(static_cast<int16_t>(a.x + CentreX), static_cast<int16_t>(a.y + CentreY),
+                    static_cast<int16_t>(b.x + CentreX), static_cast<int16_t>(b.y + CentreY),
+                    value);
+    }
+}
+
 void EchoObject() {
     WireTransform.AngleX = 0;
     WireTransform.AngleY = 128;
@@ -139,15 +139,15 @@ void EchoObject() {
         TurnWire(2, 1, 1);
         PhaseHistory[h & 15] = t;
         ShapeHistory[h & 15] = s;
-        BuildImage(s, t);
-        DrawImage(LineValue);
+        BuildWireImage(s, t);
+        DrawWireImage(LineValue);
 
         if (n > EchoTurns) {
             TurnWire(-10, -5, -5);
             const auto old = static_cast<uint8_t>(h - EchoTurns) & 15;
-            BuildImage(ShapeHistory[old], PhaseHistory[old]);
+            BuildWireImage(ShapeHistory[old], PhaseHistory[old]);
             WaitFrame();
-            DrawImage(EraseValue);
+            DrawWireImage(EraseValue);
             TurnWire(10, 5, 5);
             t = PhaseHistory[h & 15];
             s = ShapeHistory[h & 15];

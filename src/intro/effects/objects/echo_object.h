@@ -20,4 +20,9 @@ void AddLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t value);
 
 extern std::array<Vertex3, 64> MorphedVertices;
 
+// One image of the object: shape s at phase t, turned by WireTransform's angles and projected.
+void BuildWireImage(uint8_t s, uint8_t t);
+// The 32 segments of the image built last, centred at (200, 120), each pixel raised by value.
+void DrawWireImage(int16_t value);
+
 }  // namespace intro
