@@ -30,8 +30,10 @@ void InstallStopSignals() {
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Ctrl-\ (SIGQUIT) and a closed terminal (SIGHUP) would otherwise end the process at
+    // once, leaving the terminal without echo and the recordings unfinished.
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+        sigaction(signal, &action, nullptr);
     // A closed pipe on stdout (intro --hash | head) must not kill the run before its files
     // are finished; the writes just fail.
     std::signal(SIGPIPE, SIG_IGN);

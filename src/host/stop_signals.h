@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM as requests to stop: the run ends at the machine's next port access,
-// with its files finished. A second signal ends the program at once.
+// SIGINT, SIGTERM, SIGQUIT and SIGHUP as requests to stop: the run ends at the machine's
+// next port access, with its files finished. A second signal ends the program at once.
 #pragma once
 
 namespace host {

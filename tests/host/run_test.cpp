@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -25,7 +28,10 @@ struct ChildRun {
     std::string err;
 };
 
-ChildRun RunChild(const std::vector<std::string_view>& args) {
+// `while_running` is called with the child's pid and the path of its stdout as soon as it
+// has started.
+ChildRun RunChild(const std::vector<std::string_view>& args,
+                  const std::function<void(pid_t, const std::string&)>& while_running = {}) {
     const ParsedCommandLine command = ParseCommandLine(args);
     EXPECT_EQ(command.action, ParsedCommandLine::Action::Run) << command.error;
     const std::string base = std::filesystem::temp_directory_path() /
@@ -45,6 +51,7 @@ ChildRun RunChild(const std::vector<std::string_view>& args) {
         std::fflush(nullptr);
         _exit(code);
     }
+    if (while_running) while_running(child, out_path);
     ChildRun run;
     int status = 0;
     waitpid(child, &status, 0);
@@ -119,6 +126,23 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         const ChildRun run = RunChild(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        const ChildRun run = RunChild(
+            {"--headless", "--keys", "y25", "--seed", "1"}, [signal](pid_t child, auto& out) {
+                // The first question shows that the show runs, with the handlers in place.
+                for (int i = 0; i < 1000; ++i) {
+                    std::stringstream text;
+                    text << std::ifstream(out).rdbuf();
+                    if (text.str().find("Gus?") != std::string::npos) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                kill(child, signal);
+            });
+        EXPECT_EQ(run.exit_code, kExitSignalBase + signal) << "signal " << signal << run.err;
     }
 }
 
