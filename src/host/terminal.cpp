@@ -91,7 +91,10 @@ void Terminal::StopReading() {
 void Terminal::ReadLoop(std::function<void(uint16_t)> on_key, std::function<void()> on_end) {
     for (;;) {
         struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;  // a signal came in; look again
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;  // a signal came in; look again
+            break;
+        }
         if (fds[1].revents) return;
         if (!fds[0].revents) continue;
         uint8_t bytes[256];
