@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace intro {
+namespace host {
 
 constexpr int kConsoleGlyphWidth = 8;
 constexpr int kConsoleGlyphHeight = 16;
@@ -12,4 +12,4 @@ constexpr int kConsoleGlyphHeight = 16;
 // Glyph c, row r (top first) is byte c * 16 + r; bit 7 is the leftmost pixel.
 extern const uint8_t ConsoleFont[256 * kConsoleGlyphHeight];
 
-}  // namespace intro
+}  // namespace host

@@ -17,9 +17,6 @@ constexpr int kCursorLastLine = 14;
 constexpr uint64_t kCursorBlinkFrames = 16;
 
 void DrawText(const pc::Frame& frame, FrameImage& image) {
-    using intro::ConsoleFont;
-    using intro::kConsoleGlyphHeight;
-    using intro::kConsoleGlyphWidth;
     for (int row = 0; row < pc::kTextRows; ++row) {
         for (int column = 0; column < pc::kTextColumns; ++column) {
             const uint16_t cell = frame.cells[static_cast<size_t>(row * pc::kTextColumns + column)];

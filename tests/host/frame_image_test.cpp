@@ -41,7 +41,7 @@ TEST(FrameImage, TextCellsUseTheFontAndTheAttributeColours) {
     auto at = [&](int x, int y) { return image.indices[static_cast<size_t>(y * 640 + x)]; };
     int lit = 0;
     for (int line = 0; line < 16; ++line) {
-        const uint8_t bits = intro::ConsoleFont['A' * 16 + line];
+        const uint8_t bits = ConsoleFont['A' * 16 + line];
         for (int x = 0; x < 8; ++x) {
             const uint8_t expected = (bits & (0x80 >> x)) ? 0x0F : 0x01;
             ASSERT_EQ(at(2 * 8 + x, 16 + line), expected) << "line " << line << " x " << x;

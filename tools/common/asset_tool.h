@@ -10,7 +10,7 @@
 
 namespace tools {
 
-// One byte array of the built-in data, as `const uint8_t Name[size]` in namespace intro.
+// One byte array of the built-in data, as `const uint8_t Name[size]`.
 struct ByteArray {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -28,6 +28,7 @@ struct ReviewImage {
 
 struct AssetOutput {
     std::string header;  // included by the generated source, e.g. "intro/assets/glyph_strip.h"
+    std::string name_space = "intro";  // the header's: the show's data, or the host's
     std::vector<ByteArray> arrays;
     std::vector<ReviewImage> images;
 };

@@ -148,6 +148,7 @@ tools::AssetOutput MakeConsoleFont() {
 
     tools::AssetOutput out;
     out.header = "host/console_font.h";
+    out.name_space = "host";
     out.arrays.push_back({"ConsoleFont", font});
     out.images.push_back(std::move(sheet));
     return out;
