@@ -25,7 +25,8 @@ uint8_t RampValue(uint8_t start, uint8_t target, uint8_t n, uint32_t i) {
     return static_cast<uint8_t>(from + to);
 }
 
-void WriteRamp(Rgb start, uint8_t first, uint8_t n, Rgb target, Palette* also) {
+// What both members do: the DAC writes, and the same values into `also` when one is given.
+void PaletteRamp(Rgb start, uint8_t first, uint8_t n, Rgb target, Palette* also) {
     pc::OutPort(DacWriteIndex, first);
     for (uint32_t i = 0; i <= n; ++i) {
         const uint8_t rgb[3] = {RampValue(start.red, target.red, n, i),
@@ -73,12 +74,12 @@ void FadePalette(uint8_t level, uint8_t first, uint16_t count, PaletteView palet
 }
 
 void PictureShowRamp(uint8_t first, uint8_t n, uint8_t red, uint8_t green, uint8_t blue) {
-    WriteRamp(PictureRampStart, first, n, {red, green, blue}, nullptr);
+    PaletteRamp(PictureRampStart, first, n, {red, green, blue}, nullptr);
 }
 
 void LandscapeRamp(uint8_t first, uint8_t n, uint8_t red, uint8_t green, uint8_t blue,
                    Palette& palette) {
-    WriteRamp(LandscapeRampStart, first, n, {red, green, blue}, &palette);
+    PaletteRamp(LandscapeRampStart, first, n, {red, green, blue}, &palette);
     LandscapeRampStart = {red, green, blue};
 }
 

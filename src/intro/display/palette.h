@@ -27,8 +27,8 @@ void FillPalette(uint8_t first, uint16_t count);
 // FadeColor: level 0 gives FadeColor, 32 and above the palette itself.
 void FadePalette(uint8_t level, uint8_t first, uint16_t count, PaletteView palette);
 
-// The ramp family: n + 1 entries first .. first + n, a straight line from the member's start
-// colour to the target.
+// The PaletteRamp family: n + 1 entries first .. first + n, a straight line from the member's
+// start colour to the target.
 // The picture show's member: the caller sets the start colour before each call.
 extern Rgb PictureRampStart;
 void PictureShowRamp(uint8_t first, uint8_t n, uint8_t red, uint8_t green, uint8_t blue);
