@@ -68,7 +68,9 @@ Cell ParseCell(std::istringstream& in, int line) {
         cell.volume = static_cast<uint8_t>(v);
     }
     if (effect != "...") {
-        if (effect.size() != 3 || effect[0] < 'A' || effect[0] > 'Z')
+        auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (effect.size() != 3 || effect[0] < 'A' || effect[0] > 'Z' || !hex(effect[1]) ||
+            !hex(effect[2]))
             Fail(line, "bad effect " + effect);
         cell.command = static_cast<uint8_t>(effect[0] - 'A' + 1);
         cell.info = static_cast<uint8_t>(std::stoi(effect.substr(1), nullptr, 16));
