@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "intro/assets/pictures.h"
 #include "intro/display/frame_timer.h"
 #include "intro/display/vga.h"
 #include "pc/platform.h"
@@ -41,6 +42,21 @@ TEST(Rotozoom, NegativeProductsTruncateTowardsZero) {
     const RotozoomSteps steps = StepsFor(256, 2000, 700);
     EXPECT_EQ(static_cast<int16_t>(steps.kx), -81);
     EXPECT_EQ(static_cast<int16_t>(steps.ky), -146);
+}
+
+// The tile is the title picture's columns 252 to 315 of rows 72 to 199; the rest of each
+// 256-byte row is never written.
+TEST(Rotozoom, TileIsCutFromTheTitlePicture) {
+    std::vector<uint8_t> texture(TextureBytes, 0xAB);
+    CutRotozoomTexture(texture.data());
+    for (int r = 0; r < TextureRows; ++r) {
+        for (int c = 0; c < TextureStride; ++c) {
+            const uint8_t expected =
+                c < TextureColumns ? TitlePicture[(72 + r) * TitleWidth + 252 + c] : 0xAB;
+            ASSERT_EQ(texture[static_cast<size_t>(r * TextureStride + c)], expected)
+                << r << "," << c;
+        }
+    }
 }
 
 class RotozoomFrame : public testing_support::MachineTest {};
@@ -94,7 +110,8 @@ TEST_F(RotozoomFrame, RunsItsBudgetAndFadesToBlack) {
     EXPECT_GE(frames, 1201 + 33);
     EXPECT_LE(frames, 1201 + 33 + 2);
     EXPECT_EQ(machine.heap().Used(), heap_before);
-    for (int i = 3; i < 768; ++i) ASSERT_EQ(Dac()[i], 0) << i / 3;
+    for (int i = 3; i < 768; ++i)
+        ASSERT_EQ(Dac()[i], 0) << i / 3;
     RemoveFrameTimer();
 }
 
