@@ -47,6 +47,7 @@ TEST_F(MachineTest, MemoryRequestsFailCleanly) {
     void* big = pc::HeapAllocate(200'000);
     EXPECT_NE(big, nullptr);
     EXPECT_THROW(pc::HeapAllocate(100'001), pc::MachineFault);  // no handler installed
+    EXPECT_THROW(pc::HeapAllocate(0xFFFFFFFF), pc::MachineFault);
     pc::HeapFree(big);
     EXPECT_NE(pc::HeapAllocate(100'000), nullptr);
 }
