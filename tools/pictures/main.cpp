@@ -1,5 +1,6 @@
-// Generates the two built-in pictures, checks the colour rules the show relies on, and for
-// review writes them out with the rotozoom's tile repeated and the hidden line lit.
+// Generates the two built-in pictures (the assets' tests hold them to the colour rules the
+// show relies on), and for review writes them out with the rotozoom's tile repeated and the
+// hidden line lit.
 #include <stdexcept>
 #include <string>
 #include <vector>
