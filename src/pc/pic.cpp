@@ -73,7 +73,9 @@ int Pic::ChipCandidate(const Chip& chip) {
 int Pic::PendingIrq() const {
     const Chip& master = chips_[0];
     const int slave = ChipCandidate(chips_[1]);
-    uint8_t requests = static_cast<uint8_t>(master.irr & ~master.imr);
+    // On an AT the master's input 2 is wired to the slave alone: no device request stands
+    // there, only the slave's own.
+    uint8_t requests = static_cast<uint8_t>(master.irr & ~master.imr & ~(1u << kCascadeInput));
     // A slave request shows at the master's cascade input; it is judged against the slave's
     // own in-service bits, and against the master's higher levels (0 and 1).
     if (slave >= 0 && !(master.imr & (1u << kCascadeInput))) {

@@ -85,6 +85,14 @@ TEST_F(PicTest, NonSpecificEoiClearsTheHighestInServiceBitOnly) {
     EXPECT_EQ(pic.InService(0), 0x00);
 }
 
+TEST_F(PicTest, TheCascadeInputCarriesOnlyTheSlavesRequests) {
+    pc::Pic& pic = machine.pic();
+    pic.RaiseLine(2);
+    EXPECT_EQ(pic.PendingIrq(), -1);
+    pic.RaiseLine(11);
+    EXPECT_EQ(pic.PendingIrq(), 11);
+}
+
 TEST_F(PicTest, UnmappedPortsReadFF) {
     EXPECT_EQ(machine.In(0x2F0), 0xFF);
     EXPECT_EQ(machine.InWord(0x123), 0xFFFF);
