@@ -5,12 +5,12 @@
 #include <array>
 
 #include "intro/assets/glyph_strip.h"
+#include "intro/display/vga.h"
 #include "pc/platform.h"
 
 namespace intro {
 namespace {
 
-constexpr uint16_t ScreenPitch = 320;
 // A run is at most the 255 characters of a text, each at most 12 wide.
 constexpr int LongestRun = 255 * 12;
 

@@ -11,6 +11,10 @@ constexpr uint16_t ScreenSegment = 0xA000;
 constexpr uint8_t Mode13h = 0x13;   // 320 x 200, 256 colours, chain-4
 constexpr uint8_t TextMode = 0x03;  // 80 x 25 colour text
 
+// In Mode 13h pixel (x, y) is byte y * 320 + x of the frame buffer.
+constexpr uint16_t ScreenPitch = 320;
+constexpr uint32_t ScreenBytes = 64000;
+
 // Sequencer.
 constexpr uint16_t SequencerIndex = 0x3C4;
 constexpr uint16_t SequencerData = 0x3C5;

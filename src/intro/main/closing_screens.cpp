@@ -17,7 +17,6 @@
 namespace intro {
 namespace {
 
-constexpr uint32_t ScreenBytes = 64000;
 constexpr uint32_t PauseMicroseconds = 3'000'000;
 constexpr uint8_t GlyphCellEntry = 254;
 

@@ -15,8 +15,6 @@
 namespace intro {
 namespace {
 
-constexpr uint16_t ScreenPitch = 320;
-constexpr uint32_t ScreenBytes = 64000;
 constexpr int BandBlocks = 10;
 constexpr int BlockStep = 4;  // columns between the blocks, and the band's move a frame
 constexpr int Passes = 5;

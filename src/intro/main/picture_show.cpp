@@ -7,13 +7,13 @@
 #include "intro/assets/pictures.h"
 #include "intro/display/frame_timer.h"
 #include "intro/display/palette.h"
+#include "intro/display/vga.h"
 #include "intro/effects/objects/echo_object.h"
 #include "pc/platform.h"
 
 namespace intro {
 namespace {
 
-constexpr uint16_t ScreenPitch = 320;
 constexpr int NarrowFirst = 20, NarrowLast = 46;  // the rows beside the logo's left end
 constexpr uint32_t NarrowWidth = 50;
 

@@ -22,7 +22,6 @@ uint8_t* RotozoomTexture = nullptr;
 
 namespace {
 
-constexpr int ScreenWidth = 320;
 constexpr int DrawnRows = 199;  // row 199 is never drawn and keeps what the mode set left
 // The tile's place in the title picture.
 constexpr int TileLeft = 252;
@@ -55,21 +54,21 @@ void DrawRotozoomFrame(int16_t angle, int16_t xdiv, int16_t ydiv) {
     auto U = static_cast<uint16_t>(ky * 100 - sx * 160 + 0x8000);
     auto V = static_cast<uint16_t>(0x4000 - sy * 100 - kx * 160);
 
-    alignas(16) uint16_t texel[ScreenWidth];
-    alignas(16) uint8_t row[ScreenWidth];
+    alignas(16) uint16_t texel[ScreenPitch];
+    alignas(16) uint8_t row[ScreenPitch];
     for (int y = 0; y < DrawnRows; ++y) {
         U = static_cast<uint16_t>(U - ky);
         V = static_cast<uint16_t>(V + sy);
         // Pixel x is the (x + 1)th step from the row's start. The addresses come first, in a
         // loop the compiler turns into vector adds and masks; the loads follow.
-        for (int x = 0; x < ScreenWidth; ++x) {
+        for (int x = 0; x < ScreenPitch; ++x) {
             const auto step = static_cast<uint16_t>(x + 1);
             const auto u = static_cast<uint16_t>(U + step * sx);
             const auto v = static_cast<uint16_t>(V + step * kx);
             texel[x] = static_cast<uint16_t>(((v & 0xFF00) | (u >> 8)) & TextureMask);
         }
         // Four texels to one 32-bit store, left to right.
-        for (int x = 0; x < ScreenWidth; x += 4) {
+        for (int x = 0; x < ScreenPitch; x += 4) {
             const uint32_t quad = static_cast<uint32_t>(texture[texel[x]]) |
                                   static_cast<uint32_t>(texture[texel[x + 1]]) << 8 |
                                   static_cast<uint32_t>(texture[texel[x + 2]]) << 16 |
@@ -77,7 +76,7 @@ void DrawRotozoomFrame(int16_t angle, int16_t xdiv, int16_t ydiv) {
             std::memcpy(row + x, &quad, 4);
         }
         // The finished row goes to the screen as one block.
-        pc::WriteVideoBlock(static_cast<uint16_t>(y * ScreenWidth), row, ScreenWidth);
+        pc::WriteVideoBlock(static_cast<uint16_t>(y * ScreenPitch), row, ScreenPitch);
     }
 }
 

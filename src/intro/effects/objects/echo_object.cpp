@@ -8,6 +8,7 @@
 
 #include "intro/assets/wire_shapes.h"
 #include "intro/display/frame_timer.h"
+#include "intro/display/vga.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -19,7 +20,6 @@ namespace {
 constexpr uint16_t ViewDistance = 600;
 constexpr int16_t CentreX = 200;  // right of the side picture
 constexpr int16_t CentreY = 120;
-constexpr int16_t ScreenPitch = 320;
 constexpr int16_t LineValue = 8;
 constexpr int16_t EraseValue = 248;  // -8 mod 256
 constexpr uint8_t EchoTurns = 5;
