@@ -55,7 +55,7 @@ constexpr uint8_t FinalStage = 7;
 constexpr uint16_t FirstStageTick = 200;
 constexpr uint16_t TicksPerStage = 100;
 
-int walk_read = 0;  // the next record of WalkScript
+int ScriptPosition = 0;  // the next record of WalkScript
 
 void FadeCredits(uint8_t level) {
     FadePalette(level, CreditFirstEntry, CreditEntries, MazePalette);
@@ -66,7 +66,7 @@ void FadeCredits(uint8_t level) {
 void StartWalk() {
     ViewX = StartX;
     ViewY = StartY;
-    walk_read = 0;
+    ScriptPosition = 0;
     WalkStepsTaken = 0;
 }
 
@@ -74,14 +74,14 @@ void WalkRecords(uint16_t n) {
     for (uint16_t i = 0; i < n; ++i) {
         // A last, unshown frame may ask for more records than the table holds; it gets the
         // final spare record, turn only, again.
-        const WalkRecord& record = WalkScript[std::min(walk_read, WalkScriptLength - 1)];
+        const WalkRecord& record = WalkScript[std::min(ScriptPosition, WalkScriptLength - 1)];
         ViewAngle = static_cast<uint16_t>(record.angle + FullTurn);
         ++WalkStepsTaken;
         if (record.move != 0) {
             ViewX += WalkStepX[ViewAngle % FullTurn];
             ViewY += WalkStepY[ViewAngle % FullTurn];
         }
-        ++walk_read;
+        ++ScriptPosition;
     }
 }
 
