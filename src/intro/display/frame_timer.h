@@ -31,7 +31,7 @@ void WaitNextFrame();
 void RemoveFrameTimer();
 void RestoreTimerRate();
 
-// The steps below are published for tests and for the show's clean end.
+// The steps below are published for tests.
 void MeasureFramePeriod();
 void ArmFrameTimer();
 void FrameTimerHandler();
