@@ -42,6 +42,17 @@ void PaintRamp(PaletteBytes& palette, Ramp ramp, std::initializer_list<Colour> k
     }
 }
 
+void PaintSandstone(PaletteBytes& palette, Ramp ramp) {
+    PaintRamp(palette, ramp,
+              {{3, 3, 4},
+               {12, 9, 8},
+               {24, 18, 13},
+               {38, 30, 21},
+               {50, 42, 30},
+               {58, 53, 42},
+               {63, 61, 54}});
+}
+
 float Bayer(int x, int y) {
     // The recursive Bayer matrix: each level interleaves the bits of x ^ y and y.
     int value = 0;

@@ -28,8 +28,14 @@ struct Ramp {
     int count;
 };
 
+// The green that the logo, the hidden line and both pictures stand on.
+constexpr Colour BackgroundGreen{0, 19, 13};
+
 // Fills the ramp's entries along the straight segments between `keys`, spaced evenly.
 void PaintRamp(PaletteBytes& palette, Ramp ramp, std::initializer_list<Colour> keys);
+
+// The sandstone of the title's arcade and of the side picture's column: one stone in both.
+void PaintSandstone(PaletteBytes& palette, Ramp ramp);
 
 // The 8 x 8 Bayer threshold of pixel (x, y), in [0, 1). Its period divides every tile size
 // of the pictures, so dithered tiles repeat exactly.

@@ -164,9 +164,9 @@ void PaintLogoPalette(PaletteBytes& palette) {
                {59, 45, 15},
                {63, 56, 30},
                {63, 63, 54}});
-    SetEntry(palette, LogoBackground, {0, 19, 13});
-    SetEntry(palette, 30, {0, 19, 13});
-    SetEntry(palette, 31, {0, 19, 13});
+    SetEntry(palette, LogoBackground, BackgroundGreen);
+    SetEntry(palette, 30, BackgroundGreen);
+    SetEntry(palette, 31, BackgroundGreen);
     SetEntry(palette, LogoRim, {4, 3, 1});
     SetEntry(palette, LogoShadow, {0, 9, 6});
     PaintRamp(palette, LogoGlint, {{50, 46, 28}, {63, 63, 63}});

@@ -126,20 +126,13 @@ Ivy GrowIvy() {
 }
 
 void PaintPalette(PaletteBytes& p) {
-    PaintRamp(p, Stone,
-              {{3, 3, 4},
-               {12, 9, 8},
-               {24, 18, 13},
-               {38, 30, 21},
-               {50, 42, 30},
-               {58, 53, 42},
-               {63, 61, 54}});
-    SetEntry(p, SideBackground, {0, 19, 13});
-    PaintRamp(p, ShowRamp, {{0, 19, 13}, {0, 19, 63}, {32, 41, 63}, {63, 63, 63}});
+    PaintSandstone(p, Stone);
+    SetEntry(p, SideBackground, BackgroundGreen);
+    PaintRamp(p, ShowRamp, {BackgroundGreen, {0, 19, 63}, {32, 41, 63}, {63, 63, 63}});
     PaintRamp(p, Leaves, {{1, 7, 3}, {4, 18, 5}, {12, 32, 8}, {28, 46, 14}, {44, 58, 26}});
     PaintRamp(p, Vine, {{4, 3, 1}, {14, 9, 4}, {26, 18, 9}});
     for (int e = Vine.first + Vine.count; e < 256; ++e)
-        SetEntry(p, e, {0, 19, 13});
+        SetEntry(p, e, BackgroundGreen);
 }
 
 }  // namespace

@@ -267,10 +267,10 @@ void PaintPalette(PaletteBytes& p) {
     p.fill(0);
     PaintLogoPalette(p);
     for (uint8_t e : {ArtBackground, HiddenBandBackground, GlyphCellBackground}) {
-        SetEntry(p, e, {0, 19, 13});
+        SetEntry(p, e, BackgroundGreen);
     }
     for (int e = HiddenLineFirst; e < HiddenBandBackground; ++e)
-        SetEntry(p, e, {0, 19, 13});
+        SetEntry(p, e, BackgroundGreen);
     const std::vector<uint8_t> ramp = GlyphRamp();
     for (int i = 0; i < 24; ++i) {
         p[static_cast<size_t>(3 * HiddenLineRamp.first + i)] = ramp[static_cast<size_t>(i)];
@@ -283,20 +283,13 @@ void PaintPalette(PaletteBytes& p) {
     PaintRamp(p, FarHills, {{3, 9, 16}, {9, 17, 25}, {18, 27, 33}, {30, 37, 40}});
     PaintRamp(p, NearHills, {{0, 3, 5}, {3, 9, 11}, {10, 18, 18}});
     PaintRamp(p, Water, {{0, 4, 9}, {3, 12, 20}, {10, 24, 32}, {34, 44, 46}, {58, 60, 52}});
-    PaintRamp(p, Stone,
-              {{3, 3, 4},
-               {12, 9, 8},
-               {24, 18, 13},
-               {38, 30, 21},
-               {50, 42, 30},
-               {58, 53, 42},
-               {63, 61, 54}});
-    PaintRamp(p, Rule, {{0, 19, 13}, {4, 30, 24}, {16, 46, 40}, {40, 60, 56}, {63, 63, 63}});
+    PaintSandstone(p, Stone);
+    PaintRamp(p, Rule, {BackgroundGreen, {4, 30, 24}, {16, 46, 40}, {40, 60, 56}, {63, 63, 63}});
     PaintRamp(p, Ivy, {{1, 6, 2}, {4, 16, 4}, {12, 30, 8}, {26, 44, 14}, {42, 56, 24}});
     PaintRamp(p, Stars, {{16, 22, 30}, {63, 63, 63}});
     // The unused art entries hold the background, so they could never show.
     for (int e = Ivy.first + Ivy.count; e < HiddenLineRamp.first; ++e)
-        SetEntry(p, e, {0, 19, 13});
+        SetEntry(p, e, BackgroundGreen);
     PaintRamp(p, Lamps, {{20, 10, 4}, {50, 32, 8}, {63, 52, 24}});
 }
 
