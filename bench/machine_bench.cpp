@@ -15,6 +15,13 @@ pc::MachineConfig Config() {
     return config;
 }
 
+// Reports how many virtual seconds the machine ran, since `start`, per wall second.
+void CountVirtualSeconds(benchmark::State& state, const pc::Machine& machine, pc::Time start) {
+    const double virtual_seconds = static_cast<double>(machine.Now() - start) / 1e9;
+    state.counters["virtual_s_per_s"] =
+        benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+}
+
 // Virtual seconds per wall second with the frame timer armed and the main flow in WaitFrame.
 void BM_FrameTimerWaitFrame(benchmark::State& state) {
     pc::Machine machine(Config());
@@ -29,9 +36,7 @@ void BM_FrameTimerWaitFrame(benchmark::State& state) {
         for (int i = 0; i < 70; ++i)
             intro::WaitFrame();  // about one virtual second
     }
-    const double virtual_seconds = static_cast<double>(machine.Now() - start) / 1e9;
-    state.counters["virtual_s_per_s"] =
-        benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+    CountVirtualSeconds(state, machine, start);
 }
 BENCHMARK(BM_FrameTimerWaitFrame)->Unit(benchmark::kMillisecond);
 
@@ -42,9 +47,7 @@ void BM_WaitRetraceSpin(benchmark::State& state) {
     const pc::Time start = machine.Now();
     for (auto _ : state)
         intro::WaitRetrace();
-    const double virtual_seconds = static_cast<double>(machine.Now() - start) / 1e9;
-    state.counters["virtual_s_per_s"] =
-        benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+    CountVirtualSeconds(state, machine, start);
 }
 BENCHMARK(BM_WaitRetraceSpin)->Unit(benchmark::kMillisecond);
 
