@@ -3,14 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "bound_machine.h"
 #include "intro/assets/texture_sheet.h"
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
 #include "intro/effects/maze/wall_caster.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -46,10 +45,7 @@ BENCHMARK(BM_RenderView)
 void BM_PrecomputeMazeTables(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        pc::MachineConfig config;
-        config.gus_card = false;
-        auto machine = std::make_unique<pc::Machine>(config);
-        machine->Bind();
+        auto machine = BoundMachine();
         state.ResumeTiming();
         intro::PrecomputeMazeTables();
         state.PauseTiming();

@@ -5,27 +5,24 @@
 
 #include <memory>
 
+#include "bound_machine.h"
 #include "intro/display/vga.h"
 #include "intro/effects/objects/echo_object.h"
 #include "intro/effects/objects/mesh_transform.h"
 #include "intro/effects/objects/mode_x.h"
 #include "intro/effects/objects/spinning_object.h"
-#include "pc/machine.h"
 #include "pc/platform.h"
 
 namespace {
 
-std::unique_ptr<pc::Machine> BoundMachine() {
-    pc::MachineConfig config;
-    config.gus_card = false;
-    auto machine = std::make_unique<pc::Machine>(config);
-    machine->Bind();
+std::unique_ptr<pc::Machine> BoundMachineInMode13h() {
+    auto machine = BoundMachine();
     pc::BiosSetVideoMode(intro::Mode13h);
     return machine;
 }
 
 void BM_SphereFrame(benchmark::State& state) {
-    const auto machine = BoundMachine();
+    const auto machine = BoundMachineInMode13h();
     intro::InitMeshTransform(intro::SphereTransform);
     intro::InitModeX();
     intro::EnterModeX();
@@ -40,7 +37,7 @@ void BM_SphereFrame(benchmark::State& state) {
 BENCHMARK(BM_SphereFrame)->Arg(0)->Arg(110)->Unit(benchmark::kMicrosecond);
 
 void BM_EchoObjectFrame(benchmark::State& state) {
-    const auto machine = BoundMachine();
+    const auto machine = BoundMachineInMode13h();
     intro::InitMeshTransform(intro::WireTransform);
     pc::FillVideo(0, 85, 64000);
     uint8_t t = 0;

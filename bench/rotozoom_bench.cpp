@@ -2,20 +2,16 @@
 // passes through: the inner loop and the 199 row copies to the screen.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
+#include "bound_machine.h"
 #include "intro/main/rotozoom.h"
-#include "pc/machine.h"
 #include "pc/platform.h"
 
 namespace {
 
 void BM_DrawRotozoomFrame(benchmark::State& state) {
-    pc::MachineConfig config;
-    config.gus_card = false;
-    auto machine = std::make_unique<pc::Machine>(config);
-    machine->Bind();
+    const auto machine = BoundMachine();
     pc::BiosSetVideoMode(0x13);
     intro::BuildSineTable();
     std::vector<uint8_t> texture(intro::TextureBytes);

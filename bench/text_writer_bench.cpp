@@ -1,19 +1,14 @@
 // DrawText of a 35-character line, the longest of the closing screens.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
+#include "bound_machine.h"
 #include "intro/display/text_writer.h"
-#include "pc/machine.h"
 #include "pc/platform.h"
 
 namespace {
 
 void BM_DrawText(benchmark::State& state) {
-    pc::MachineConfig config;
-    config.gus_card = false;
-    auto machine = std::make_unique<pc::Machine>(config);
-    machine->Bind();
+    const auto machine = BoundMachine();
     pc::BiosSetVideoMode(0x13);
     intro::InitTextWriter();
     static constexpr auto line = intro::LengthPrefixed("no real animals were harmed during*");
