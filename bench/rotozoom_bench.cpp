@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bound_machine.h"
+#include "intro/display/vga.h"
 #include "intro/main/rotozoom.h"
 #include "pc/platform.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 void BM_DrawRotozoomFrame(benchmark::State& state) {
     const auto machine = BoundMachine();
-    pc::BiosSetVideoMode(0x13);
+    pc::BiosSetVideoMode(intro::Mode13h);
     intro::BuildSineTable();
     std::vector<uint8_t> texture(intro::TextureBytes);
     intro::CutRotozoomTexture(texture.data());

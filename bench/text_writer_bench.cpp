@@ -3,13 +3,14 @@
 
 #include "bound_machine.h"
 #include "intro/display/text_writer.h"
+#include "intro/display/vga.h"
 #include "pc/platform.h"
 
 namespace {
 
 void BM_DrawText(benchmark::State& state) {
     const auto machine = BoundMachine();
-    pc::BiosSetVideoMode(0x13);
+    pc::BiosSetVideoMode(intro::Mode13h);
     intro::InitTextWriter();
     static constexpr auto line = intro::LengthPrefixed("no real animals were harmed during*");
     for (auto _ : state)
