@@ -17,11 +17,11 @@ uint16_t CellIndex(int16_t x, int16_t y) {
 
 // The first value given to a cell stays; a later proposal takes the cell's value instead.
 void Settle(int16_t x, int16_t y, int16_t& value) {
-    uint8_t& cell = HeightMap[CellIndex(x, y)];
+    const uint8_t cell = MapGet(x, y);
     if (cell != 0)
         value = cell;
     else
-        cell = static_cast<uint8_t>(value);
+        MapPut(x, y, value);
 }
 
 // The mean of two corners displaced by up to 4s either way, so the roughness shrinks with
