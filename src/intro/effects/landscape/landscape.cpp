@@ -8,6 +8,7 @@
 
 #include "intro/assets/landscape_tables.h"
 #include "intro/display/frame_timer.h"
+#include "intro/display/vga.h"
 #include "intro/effects/landscape/height_map.h"
 #include "intro/main/random.h"
 #include "pc/platform.h"
@@ -158,7 +159,7 @@ void RenderLandscape(uint16_t camera) {
 }
 
 void LandscapeEffect() {
-    pc::FillVideo(0, 0, LandscapeBufferBytes);
+    pc::FillVideo(0, 0, ScreenBytes);
     LandscapeBuffer = static_cast<uint8_t*>(pc::HeapAllocate(LandscapeBufferBytes));
     HeightMap = static_cast<uint8_t*>(pc::HeapAllocate(HeightMapBytes));
     std::memset(HeightMap, 0, HeightMapBytes);
