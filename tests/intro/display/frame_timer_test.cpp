@@ -87,6 +87,17 @@ TEST_F(FrameTimerTest, SlowLoopLetsFrameCountGrowAndWaitFrameThenReturnsAtOnce) 
     EXPECT_EQ(FrameCount, 0);
 }
 
+TEST_F(FrameTimerTest, WaitNextFrameDropsTheFramesCountedAndWaitsForANewOne) {
+    Arm();
+    WaitFrame();
+    pc::BiosWait(100'000);
+    ASSERT_EQ(FrameCount, 7);
+    const uint64_t frames = machine.vga().FramesHandedOut();
+    WaitNextFrame();
+    EXPECT_EQ(FrameCount, 1);
+    EXPECT_LE(machine.vga().FramesHandedOut() - frames, 1u);
+}
+
 int after_calls = 0;
 
 TEST_F(FrameTimerTest, IdleHandlerStillCallsAfterFrameCallbackAndTheBiosClock) {
