@@ -2,6 +2,8 @@
 // console font.
 #include "host/png_recorder.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,9 @@ bool PngRecorder::CheckDirectory(std::string& error) const {
         return false;
     }
     // Writing a file is the only sure test: permissions, read-only mounts and quotas all
-    // answer here.
-    const std::string probe = dir_ + "/.intro-write-test";
+    // answer here. The process id keeps the probe off any file of the user's and off the
+    // probe of another run into the same directory.
+    const std::string probe = dir_ + "/.intro-write-test-" + std::to_string(getpid());
     const bool writable = static_cast<bool>(std::ofstream(probe));
     std::filesystem::remove(probe, ec);
     if (!writable) {
