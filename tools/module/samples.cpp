@@ -120,11 +120,12 @@ Sample Bell() {
 }
 
 // Drums are recorded at twice the base rate, so C-4 plays them at 16726 Hz.
-constexpr double DrumRate = 16726;
+constexpr uint32_t DrumC2Spd = 2 * Cycle32;
+constexpr double DrumRate = DrumC2Spd;
 
 // A sine falling from 160 to 45 Hz.
 Sample Kick() {
-    Sample s{"kick", {}, false, 0, 0, 64, 16726};
+    Sample s{"kick", {}, false, 0, 0, 64, DrumC2Spd};
     double phase = 0;
     for (int i = 0; i < 2200; ++i) {
         const double t = i / DrumRate;
@@ -138,7 +139,7 @@ Sample Kick() {
 
 // Noise over a short 190 Hz body.
 Sample Snare() {
-    Sample s{"snare", {}, false, 0, 0, 56, 16726};
+    Sample s{"snare", {}, false, 0, 0, 56, DrumC2Spd};
     Noise noise;
     for (int i = 0; i < 2600; ++i) {
         const double t = i / DrumRate;
@@ -150,7 +151,7 @@ Sample Snare() {
 
 // Noise with its low end taken off by differencing: a thin hat.
 Sample Hat(const char* name, int length, double decay) {
-    Sample s{name, {}, false, 0, 0, 40, 16726};
+    Sample s{name, {}, false, 0, 0, 40, DrumC2Spd};
     Noise noise;
     double previous = 0;
     for (int i = 0; i < length; ++i) {
