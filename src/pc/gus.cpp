@@ -479,10 +479,11 @@ void Gus::UpdateIrq() {
     uint8_t status = IrqStatus();
     // The master IRQ enable gates the voices' interrupts only.
     if (!(reset_ & kMasterIrqEnable)) status &= static_cast<uint8_t>(~(kStatusWave | kStatusRamp));
-    const bool line = status != 0;
-    // The card asserts its line when it goes from nothing pending to something pending; the
-    // PIC sees that edge only through enabled latches.
-    if (line && !irq_line_ && (mix_control_ & kEnableLatches)) {
+    // The card asserts its line when it goes from nothing pending to something pending, and
+    // the line reaches the bus only through enabled latches: the PIC sees a rising edge
+    // whether the status or the opening of the latches made it.
+    const bool line = status != 0 && (mix_control_ & kEnableLatches);
+    if (line && !irq_line_) {
         const int irq = kLatchIrq[irq_latch_ & 7];
         if (irq >= 0) machine_.pic().RaiseLine(irq);
     }

@@ -485,6 +485,17 @@ TEST_F(GusIrqTest, NoIrqWithoutEnabledLatchesOrTimerEnable) {
     EXPECT_EQ(machine.pic().Requests(1), 0x00);
 }
 
+TEST_F(GusIrqTest, OpeningTheLatchesPassesAPendingInterruptOn) {
+    SetLatches(5);
+    pc::OutPort(kBase, 0x01);  // latches disabled
+    StartTimer1(251);
+    Play(400 * kMicrosecond);
+    EXPECT_EQ(Status(), 0x04);
+    EXPECT_EQ(machine.pic().Requests(1), 0x00);
+    pc::OutPort(kBase, 0x09);
+    EXPECT_EQ(machine.pic().Requests(1), 0x08);
+}
+
 TEST_F(GusIrqTest, Timer2CountsIn320MicrosecondSteps) {
     SetLatches(5);
     Write8(0x47, 256 - 3);
