@@ -128,10 +128,6 @@ TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
     EXPECT_EQ(Dac()[248 * 3], 0);
 }
 
-}  // namespace
-
-namespace {
-
 pc::Time interrupted_at = 0;
 
 TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
@@ -149,7 +145,7 @@ TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
     pc::FillVideo(0, 7, 64000);
     ASSERT_NE(interrupted_at, 0u);
     EXPECT_LT(interrupted_at - start, 900'000u);
-    EXPECT_EQ(machine.Now() - start >= 1'920'000u, true);
+    EXPECT_GE(machine.Now() - start, 1'920'000u);
     EXPECT_EQ(Pixel(319, 199), 7);
 }
 
