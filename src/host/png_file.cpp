@@ -36,8 +36,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
             png_init_io(png, file);
             png_set_IHDR(png, info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             png_write_image(png, rows.data());
             png_write_end(png, nullptr);
@@ -59,7 +58,8 @@ bool WriteIndexedPng(const std::string& path, int width, int height,
     }
     std::vector<uint8_t> rgb(count * 3);
     for (size_t i = 0; i < count; ++i) {
-        for (size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8(dac[indices[i] * 3u + c]);
+        for (size_t c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = DacTo8(dac[indices[i] * 3u + c]);
     }
     return WriteRgbPng(path, width, height, rgb, error);
 }

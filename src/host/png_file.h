@@ -19,6 +19,8 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
                  std::string& error);
 
 // One 6-bit DAC component as an 8-bit intensity.
-constexpr uint8_t DacTo8(uint8_t c) { return static_cast<uint8_t>((c & 0x3F) * 255 / 63); }
+constexpr uint8_t DacTo8(uint8_t c) {
+    return static_cast<uint8_t>((c & 0x3F) * 255 / 63);
+}
 
 }  // namespace host
