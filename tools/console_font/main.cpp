@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
+constexpr const char* kFontPath = CONSOLE_FONT_PATH;
 constexpr int kGlyphs = 256;
 constexpr int kGlyphHeight = 16;
 
