@@ -3,7 +3,6 @@
 #include "pc/gus.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "pc/pic.h"
