@@ -1,6 +1,7 @@
 // How fast the PC model runs the show's waiting loops, and what its port path costs.
 #include <benchmark/benchmark.h>
 
+#include "bound_machine.h"
 #include "intro/display/frame_timer.h"
 #include "intro/main/wait_retrace.h"
 #include "pc/machine.h"
@@ -8,12 +9,6 @@
 #include "pc/platform.h"
 
 namespace {
-
-pc::MachineConfig Config() {
-    pc::MachineConfig config;
-    config.gus_card = false;
-    return config;
-}
 
 // Reports how many virtual seconds the machine ran, since `start`, per wall second.
 void CountVirtualSeconds(benchmark::State& state, const pc::Machine& machine, pc::Time start) {
@@ -24,8 +19,8 @@ void CountVirtualSeconds(benchmark::State& state, const pc::Machine& machine, pc
 
 // Virtual seconds per wall second with the frame timer armed and the main flow in WaitFrame.
 void BM_FrameTimerWaitFrame(benchmark::State& state) {
-    pc::Machine machine(Config());
-    machine.Bind();
+    const auto bound = BoundMachine();
+    pc::Machine& machine = *bound;
     intro::ResetFrameTimer();
     intro::InstallFrameTimer();
     intro::WaitFrame();
@@ -42,8 +37,8 @@ BENCHMARK(BM_FrameTimerWaitFrame)->Unit(benchmark::kMillisecond);
 
 // Virtual seconds per wall second with the main flow polling the retrace bit.
 void BM_WaitRetraceSpin(benchmark::State& state) {
-    pc::Machine machine(Config());
-    machine.Bind();
+    const auto bound = BoundMachine();
+    pc::Machine& machine = *bound;
     const pc::Time start = machine.Now();
     for (auto _ : state)
         intro::WaitRetrace();
@@ -53,8 +48,8 @@ BENCHMARK(BM_WaitRetraceSpin)->Unit(benchmark::kMillisecond);
 
 // One IN from Input Status 1: the commonest access of all.
 void BM_PortRead(benchmark::State& state) {
-    pc::Machine machine(Config());
-    machine.Bind();
+    const auto bound = BoundMachine();
+    pc::Machine& machine = *bound;
     machine.SetInterruptFlag(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(pc::InPort(0x3DA));
@@ -67,8 +62,8 @@ void EoiHandler() {
 
 // One interrupt raised, delivered to a handler that sends its EOI, and returned from.
 void BM_InterruptDelivery(benchmark::State& state) {
-    pc::Machine machine(Config());
-    machine.Bind();
+    const auto bound = BoundMachine();
+    pc::Machine& machine = *bound;
     machine.SetVector(0x0B, EoiHandler);
     machine.Out(0x21, 0xF7);  // only IRQ 3
     for (auto _ : state) {
