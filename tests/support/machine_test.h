@@ -25,6 +25,14 @@ inline pc::MachineConfig NoCardConfig() {
     return config;
 }
 
+// A PC with a sound card at 220h, the port the show's questions suggest.
+inline pc::MachineConfig CardAt220Config() {
+    pc::MachineConfig config;
+    config.gus_card = true;
+    config.gus_port = 0x220;
+    return config;
+}
+
 class MachineTest : public ::testing::Test {
   protected:
     explicit MachineTest(const pc::MachineConfig& config = NoCardConfig())

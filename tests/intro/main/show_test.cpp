@@ -44,13 +44,7 @@ TEST_F(ShowTest, RunsTheEffectsInOrderAndEndsInTextMode) {
 
 class ShowWithCardTest : public ShowTest {
   protected:
-    static pc::MachineConfig WithCard() {
-        pc::MachineConfig config;
-        config.gus_card = true;
-        config.gus_port = 0x220;
-        return config;
-    }
-    ShowWithCardTest() : ShowTest(WithCard()) {}
+    ShowWithCardTest() : ShowTest(testing_support::CardAt220Config()) {}
 };
 
 TEST_F(ShowWithCardTest, PutsTheCardsInterruptAndMasksBackAtTheEnd) {

@@ -9,16 +9,9 @@ namespace {
 
 using namespace intro;
 
-pc::MachineConfig CardAt220() {
-    pc::MachineConfig config;
-    config.gus_card = true;
-    config.gus_port = 0x220;
-    return config;
-}
-
 class Gf1Test : public testing_support::MachineTest {
   protected:
-    Gf1Test() : MachineTest(CardAt220()) { Gf1SetPorts(0x220); }
+    Gf1Test() : MachineTest(testing_support::CardAt220Config()) { Gf1SetPorts(0x220); }
     const pc::Gus& Card() { return *machine.gus(); }
 };
 

@@ -25,16 +25,9 @@ constexpr uint16_t AdlibStatusPort = 0x228;  // bit 6: timer 1 has run out
 
 void Untouched() {}
 
-pc::MachineConfig CardAt220() {
-    pc::MachineConfig config;
-    config.gus_card = true;
-    config.gus_port = 0x220;
-    return config;
-}
-
 class GusPlayerTest : public testing_support::MachineTest {
   protected:
-    GusPlayerTest() : MachineTest(CardAt220()) { ResetGusPlayer(); }
+    GusPlayerTest() : MachineTest(testing_support::CardAt220Config()) { ResetGusPlayer(); }
 
     void RunFor(pc::Time time) { machine.WaitUntil(machine.Now() + time); }
     void SetMasks(uint8_t master, uint8_t slave) {
