@@ -3,6 +3,7 @@
 // before the next retrace: late enough to wait little, early enough to catch its start.
 #include "intro/display/frame_timer.h"
 
+#include "intro/display/interrupt_controller.h"
 #include "intro/display/vga.h"
 #include "pc/platform.h"
 
@@ -23,8 +24,6 @@ constexpr uint16_t PitControl = 0x43;
 // Channel 0, low byte then high byte, mode 3 square wave, binary.
 constexpr uint8_t PitMode3Channel0 = 0x36;
 constexpr uint8_t PitLatchChannel0 = 0x00;
-constexpr uint16_t PicCommand = 0x20;
-constexpr uint8_t EndOfInterrupt = 0x20;
 constexpr uint8_t TimerVector = 0x08;
 // TimerReload is this fraction of the frame period, in 1/65536.
 constexpr uint32_t ReloadFraction = 63897;
@@ -98,7 +97,7 @@ void ArmFrameTimer() {
     pc::DisableInterrupts();
     ProgramTimer(0);
     WaitRetraceStart();
-    pc::OutPort(PicCommand, EndOfInterrupt);
+    pc::OutPort(PicMasterCommand, EndOfInterrupt);
     ProgramTimer(TimerReload);
     TimerActive = true;
     pc::EnableInterrupts();
@@ -108,7 +107,7 @@ void ArmFrameTimer() {
 void FrameTimerHandler() {
     // The sound card's interrupt may come in during the waits below.
     pc::EnableInterrupts();
-    pc::OutPort(PicCommand, EndOfInterrupt);
+    pc::OutPort(PicMasterCommand, EndOfInterrupt);
     if (TimerActive) {
         while (InRetrace()) {
         }

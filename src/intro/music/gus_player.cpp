@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "intro/assets/module.h"
+#include "intro/display/interrupt_controller.h"
 #include "intro/music/gf1.h"
 #include "intro/music/module_loader.h"
 #include "intro/music/sequencer.h"
@@ -16,12 +17,6 @@ namespace intro {
 bool PlayerInitialised = false;
 
 namespace {
-
-constexpr uint16_t PicMasterCommand = 0x20;
-constexpr uint16_t PicMasterMask = 0x21;
-constexpr uint16_t PicSlaveCommand = 0xA0;
-constexpr uint16_t PicSlaveMask = 0xA1;
-constexpr uint8_t EndOfInterrupt = 0x20;
 
 // 256 - 251 = 5 steps of 80 us: one interrupt every 400 us, 2500 a second.
 constexpr uint8_t Timer1Count = 251;
