@@ -1,0 +1,37 @@
+// What every output of a run shares: it takes the frames the VGA hands out and the blocks of
+// samples the card sends, each with its virtual time, and is finished once at the end. The
+// session feeds a list of them; a new kind of output is one more class behind this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/frame.h"
+
+namespace host {
+
+// A block of the card's output: stereo 16-bit frames (L, R interleaved) at its output rate,
+// the first of them sounding at virtual time `time`.
+struct AudioBlock {
+    const int16_t* samples = nullptr;
+    size_t frames = 0;
+    uint32_t rate_millihertz = 0;
+    pc::Time time = 0;
+};
+
+class Recorder {
+  public:
+    virtual ~Recorder() = default;
+    // A frame as the VGA handed it out; `frame.time` is its virtual time.
+    virtual void TakeFrame(const pc::Frame& frame) = 0;
+    virtual void TakeSamples(const AudioBlock& block) = 0;
+    // Ends the output so that it is whole (flushed, headers patched, closed); called once,
+    // on every way a run ends.
+    virtual void Finish() = 0;
+    // Empty while all is well; otherwise one sentence for the user, and the run stops.
+    virtual std::string Failure() const = 0;
+};
+
+}  // namespace host
