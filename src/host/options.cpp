@@ -1,7 +1,9 @@
 // Parses the command line: GNU-style long options, each value in the next argument or after
-// '=', every mistake reported in one line.
+// '=', every mistake reported in one line. Every option is one row of kOptions, from which
+// the parser, --help and the README's table all come.
 #include "host/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "pc/bios.h"
@@ -9,9 +11,14 @@
 namespace host {
 namespace {
 
-constexpr int kMaxScale = 16;
+using Action = ParsedCommandLine::Action;
+
 // The GF1's ports reach base + 107h, so a base beyond this would wrap the I/O space.
 constexpr uint32_t kHighestGusPort = 0xFFFF - 0x107;
+// --help's lines: the option and its value in a column at least this wide, the text wrapped
+// before this width.
+constexpr size_t kHelpColumn = 18;
+constexpr size_t kHelpWidth = 96;
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value, int base = 10) {
@@ -54,23 +61,135 @@ std::string UnescapeKeys(std::string_view text) {
     return keys;
 }
 
-// The options that take no value: each sets one field.
-struct Switch {
-    std::string_view name;
-    bool Options::*member;
-    bool value;
-};
-constexpr Switch kSwitches[] = {
-    {"--headless", &Options::headless, true},     {"--hash", &Options::hash, true},
-    {"--timeline", &Options::timeline, true},     {"--fullscreen", &Options::fullscreen, true},
-    {"--no-gus-card", &Options::gus_card, false},
+// The values a whole-number option takes.
+struct Range {
+    int64_t low = 0;
+    int64_t high = 0;
 };
 
-const Switch* FindSwitch(std::string_view name) {
-    for (const Switch& sw : kSwitches) {
-        if (sw.name == name) return &sw;
+struct OptionRow;
+// Puts an option's value into its field; false when the value is bad.
+using Setter = bool (*)(const OptionRow& row, std::string_view value, Options& options);
+
+// One option: all that the parser, --help and the README know of it.
+struct OptionRow {
+    std::string_view name;   // "--scale"
+    std::string_view value;  // what it takes, as --help shows it ("N"); empty for a switch
+    std::string_view help;   // one sentence for --help and the README
+    Setter set = nullptr;
+    // What a bad value should have been, for "--png needs a directory"; a whole number's
+    // is made from its range.
+    std::string_view needs = {};
+    Range range = {};
+    // --help and --version: the option is the whole request, and the rest goes unread.
+    Action action = Action::Run;
+    std::string_view alias = {};
+};
+
+// The setters that most rows use: a switch, a text that must not be empty, a whole number in
+// the row's range.
+template <auto member, bool value = true>
+bool SetSwitch(const OptionRow&, std::string_view, Options& options) {
+    options.*member = value;
+    return true;
+}
+
+template <auto member>
+bool SetText(const OptionRow&, std::string_view value, Options& options) {
+    if (value.empty()) return false;
+    options.*member = std::string(value);
+    return true;
+}
+
+template <auto member>
+bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
+    int64_t number = 0;
+    if (!ParseNumber(value, number) || number < row.range.low || number > row.range.high) {
+        return false;
+    }
+    using Field = std::remove_reference_t<decltype(options.*member)>;
+    options.*member = static_cast<Field>(number);
+    return true;
+}
+
+// Every option, in the order --help lists them. A new one is its field in Options and a row
+// here (SetSwitch, SetText, SetNumber, or a lambda for a syntax of its own); the options test
+// then prints the README's new table.
+constexpr OptionRow kOptions[] = {
+    {"--headless", "",
+     "no window and no sound device: runs as fast as it can, with a progress bar on a terminal",
+     SetSwitch<&Options::headless>},
+    {"--keys", "TEXT",
+     "keys typed before the start (\\r is Enter): --keys n says there is no card, --keys y25 "
+     "a card at 220h on IRQ 5",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         o.keys = UnescapeKeys(value);
+         return true;
+     }},
+    {"--seed", "N", "fixes the time of day at power-on, so every run is the same bit for bit",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         uint64_t seed = 0;
+         if (!ParseNumber(value, seed)) return false;
+         // The BIOS tick count wraps at midnight.
+         o.seed = static_cast<uint32_t>(seed % pc::kTicksPerDay);
+         return true;
+     },
+     "a whole number"},
+    {"--png", "DIR", "writes frames as DIR/frame-NNNNNN.png (320 x 200, or 640 x 400 for text)",
+     SetText<&Options::png_dir>, "a directory"},
+    {"--frames", "A-B", "records only frames A to B (or just frame N), for --png and --hash",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         return ParseRange(value, o.frames);
+     },
+     "a range A-B with A <= B"},
+    {"--hash", "",
+     "prints one line per frame: number, graphics or text, and a 64-bit FNV-1a digest of the "
+     "pixels (or text cells) and the DAC; console text then goes to stderr",
+     SetSwitch<&Options::hash>},
+    {"--timeline", "", "prints at the end one line per effect: name, first frame, last frame",
+     SetSwitch<&Options::timeline>},
+    {"--wav", "FILE", "writes the sound card's output as 16-bit stereo 48 kHz WAV as it goes",
+     SetText<&Options::wav_path>, "a file name"},
+    {"--gus-port", "HEX", "the sound card's base port: 220, 220h or 0x220 (default 220)",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         uint32_t port = 0;
+         if (!ParseHexPort(value, port) || port > kHighestGusPort) return false;
+         o.gus_port = static_cast<uint16_t>(port);
+         return true;
+     },
+     "a hexadecimal port such as 220"},
+    {"--no-gus-card", "", "a PC without a sound card: every write to the card is lost",
+     SetSwitch<&Options::gus_card, false>},
+    {"--scale",
+     "N",
+     "window size, N times 320 x 240, 1 to 16 (default 3)",
+     SetNumber<&Options::scale>,
+     {},
+     {1, 16}},
+    {"--fullscreen", "", "starts in fullscreen", SetSwitch<&Options::fullscreen>},
+    {"--help", "", "prints this help", nullptr, {}, {}, Action::Help, "-h"},
+    {"--version", "", "prints the version", nullptr, {}, {}, Action::Version},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& row : kOptions) {
+        if (row.name == name || (!row.alias.empty() && row.alias == name)) return &row;
     }
     return nullptr;
+}
+
+std::string Needs(const OptionRow& row) {
+    if (!row.needs.empty()) return std::string(row.needs);
+    return "a whole number from " + std::to_string(row.range.low) + " to " +
+           std::to_string(row.range.high);
+}
+
+// "--keys TEXT", "--help, -h": the option as --help and the README spell it.
+std::string Spelling(const OptionRow& row) {
+    std::string text(row.name);
+    if (!row.value.empty()) text.append(" ").append(row.value);
+    if (!row.alias.empty()) text.append(", ").append(row.alias);
+    return text;
 }
 
 }  // namespace
@@ -79,7 +198,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     ParsedCommandLine result;
     Options& o = result.options;
     auto fail = [&result](std::string reason) {
-        result.action = ParsedCommandLine::Action::BadUsage;
+        result.action = Action::BadUsage;
         result.error = std::move(reason);
         return result;
     };
@@ -91,66 +210,29 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        // The value of an option that takes one: after '=' or the next argument.
+        const OptionRow* row = FindOption(name);
+        if (!row) return fail("unknown option " + std::string(args[i]));
+        const std::string n(row->name);
+        if (row->action != Action::Run) {
+            result.action = row->action;
+            return result;
+        }
+
+        // The value: after '=' or in the next argument.
         std::string_view value;
-        auto take_value = [&]() {
-            if (inline_value) {
-                value = *inline_value;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            value = args[++i];
-            return true;
-        };
-        const std::string n(name);
-
-        if (name == "--help" || name == "-h") {
-            result.action = ParsedCommandLine::Action::Help;
-            return result;
-        }
-        if (name == "--version") {
-            result.action = ParsedCommandLine::Action::Version;
-            return result;
-        }
-        if (const Switch* sw = FindSwitch(name)) {
+        if (row->value.empty()) {
             if (inline_value) return fail(n + " takes no value");
-            o.*(sw->member) = sw->value;
-            continue;
+        } else if (inline_value) {
+            value = *inline_value;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return fail(n + " needs a value");
         }
-        if (name != "--keys" && name != "--seed" && name != "--png" && name != "--frames" &&
-            name != "--wav" && name != "--gus-port" && name != "--scale") {
-            return fail("unknown option " + std::string(args[i]));
-        }
-        if (!take_value()) return fail(n + " needs a value");
-        const std::string v(value);
-
-        if (name == "--keys") {
-            o.keys = UnescapeKeys(value);
-        } else if (name == "--seed") {
-            uint64_t seed = 0;
-            if (!ParseNumber(value, seed)) return fail("--seed needs a whole number, not " + v);
-            o.seed = static_cast<uint32_t>(seed % pc::kTicksPerDay);
-        } else if (name == "--png") {
-            if (value.empty()) return fail("--png needs a directory");
-            o.png_dir = v;
-        } else if (name == "--frames") {
-            if (!ParseRange(value, o.frames)) {
-                return fail("--frames needs a range A-B with A <= B, not " + v);
-            }
-        } else if (name == "--wav") {
-            if (value.empty()) return fail("--wav needs a file name");
-            o.wav_path = v;
-        } else if (name == "--gus-port") {
-            uint32_t port = 0;
-            if (!ParseHexPort(value, port) || port > kHighestGusPort) {
-                return fail("--gus-port needs a hexadecimal port such as 220, not " + v);
-            }
-            o.gus_port = static_cast<uint16_t>(port);
-        } else if (name == "--scale") {
-            if (!ParseNumber(value, o.scale) || o.scale < 1 || o.scale > kMaxScale) {
-                return fail("--scale needs a whole number from 1 to " + std::to_string(kMaxScale) +
-                            ", not " + v);
-            }
+        if (!row->set(*row, value, o)) {
+            std::string reason = n + " needs " + Needs(*row);
+            if (!value.empty()) reason += ", not " + std::string(value);
+            return fail(reason);
         }
     }
     if (o.headless && o.fullscreen) return fail("--fullscreen needs a window, not --headless");
@@ -158,26 +240,56 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string UsageText() {
-    return R"(usage: intro [options]
+    size_t column = kHelpColumn;
+    for (const OptionRow& row : kOptions)
+        column = std::max(column, Spelling(row).size() + 2);
 
-Plays the intro in a window with sound, or headless into files.
+    std::string text =
+        "usage: intro [options]\n\nPlays the intro in a window with sound, or headless into "
+        "files.\n\n";
+    for (const OptionRow& row : kOptions) {
+        const size_t indent = 2 + column;
+        std::string line(2, ' ');
+        line += Spelling(row);
+        line.resize(indent, ' ');
+        // Words that would pass the width go on a line of their own under the text's column.
+        size_t line_start = 0;
+        std::string_view words = row.help;
+        for (bool first = true; !words.empty(); first = false) {
+            const size_t space = words.find(' ');
+            const std::string_view word = words.substr(0, space);
+            words = space == words.npos ? std::string_view() : words.substr(space + 1);
+            if (!first && line.size() - line_start + 1 + word.size() > kHelpWidth) {
+                line += '\n';
+                line_start = line.size();
+                line.append(indent, ' ');
+            } else if (!first) {
+                line += ' ';
+            }
+            line += word;
+        }
+        text += line;
+        text += '\n';
+    }
+    text += "\nIn the window: F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
+    return text;
+}
 
-  --headless        no window and no sound device: run as fast as possible
-  --keys TEXT       keys typed before the start (\r is Enter), e.g. --keys y25 or --keys n
-  --seed N          fixes the time of day at power-on, so every run is the same
-  --png DIR         writes every frame as DIR/frame-NNNNNN.png
-  --frames A-B      records only frames A to B (for --png and --hash)
-  --hash            prints one line per frame: number, mode, digest of pixels and DAC
-  --timeline        prints the first and last frame of every effect at the end
-  --wav FILE        writes the sound card's output as 16-bit stereo 48 kHz WAV
-  --gus-port HEX    the sound card's base port (default 220)
-  --no-gus-card     a PC without a sound card
-  --scale N         window size, N times 320 x 240 (default 3)
-  --fullscreen      starts in fullscreen
-  --help, --version
-
-In the window: F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.
-)";
+std::string OptionsTableMarkdown() {
+    std::string table = "| option | what it does |\n|---|---|\n";
+    // A '|' inside a cell, even in code, would end it.
+    auto escaped = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '|') out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    for (const OptionRow& row : kOptions) {
+        table += "| `" + escaped(Spelling(row)) + "` | " + escaped(row.help) + " |\n";
+    }
+    return table;
 }
 
 std::string VersionText() {

@@ -1,4 +1,5 @@
-// The command line of the program: what the user asked for, checked and parsed.
+// The command line of the program: what the user asked for, checked and parsed. A new
+// option is one field of Options and one row of the table in options.cpp.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,10 @@ struct ParsedCommandLine {
 // `args` are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
+// --help: every option with its one sentence.
 std::string UsageText();
+// The README's table of options, in Markdown: the same rows as --help.
+std::string OptionsTableMarkdown();
 std::string VersionText();
 
 }  // namespace host

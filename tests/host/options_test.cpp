@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,9 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--png", ""}, "--png"},
         {{"--headless", "--fullscreen"}, "--fullscreen"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--scale", "x"}, "--scale needs a whole number from 1 to 16, not x"},
+        {{"--png="}, "--png needs a directory"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
@@ -97,6 +102,34 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         EXPECT_NE(parsed.error.find(c.reason_mentions), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+TEST(Options, HelpShowsEveryOptionOnItsOwnLine) {
+    const std::string help = UsageText();
+    for (const char* line : {"\n  --headless        no window", "\n  --scale N         window size",
+                             "\n  --help, -h        prints this help"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+    // Long sentences wrap under their column, within 96 columns.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 96u) << line;
+    EXPECT_NE(help.find("\n                    "), std::string::npos);
+}
+
+// The README's table of options is the one --help comes from; on a difference, the table to
+// paste is in the failure message.
+TEST(Options, ReadmeTableIsTheProgramsOwn) {
+    std::ifstream file(INTRO_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(file) << "no README.md";
+    std::string line, table;
+    bool in_section = false;
+    while (std::getline(file, line)) {
+        if (line.starts_with("## ")) in_section = line == "## Options";
+        if (in_section && line.starts_with("|")) table += line + "\n";
+    }
+    EXPECT_EQ(table, OptionsTableMarkdown()) << "the README's table should read:\n"
+                                             << OptionsTableMarkdown();
 }
 
 }  // namespace
