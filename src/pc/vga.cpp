@@ -26,10 +26,12 @@ constexpr uint8_t kSeqMapMask = 0x02;
 constexpr uint8_t kSeqMemoryMode = 0x04;
 constexpr uint8_t kMemoryModeChain4 = 0x08;
 constexpr uint8_t kGcReadMapSelect = 0x04;
+constexpr uint8_t kCrtcMaxScanLine = 0x09;
 constexpr uint8_t kCrtcOffset = 0x13;
 constexpr uint8_t kCrtcStartHigh = 0x0C;
 constexpr uint8_t kCrtcStartLow = 0x0D;
 constexpr uint8_t kCrtcUnderline = 0x14;
+constexpr uint8_t kCrtcModeControl = 0x17;
 constexpr uint8_t kUnderlineDoubleword = 0x40;
 
 constexpr uint8_t kStatusDisplayDisabled = 0x01;
@@ -112,15 +114,15 @@ void Vga::SetMode(uint8_t mode) {
     if (mode == 0x13) {
         text_mode_ = false;
         seq_[kSeqMemoryMode] = 0x0E;
-        crtc_[0x09] = 0x41;
+        crtc_[kCrtcMaxScanLine] = 0x41;
         crtc_[kCrtcUnderline] = 0x40;
-        crtc_[0x17] = 0xA3;
+        crtc_[kCrtcModeControl] = 0xA3;
     } else {
         text_mode_ = true;
         seq_[kSeqMemoryMode] = 0x02;
-        crtc_[0x09] = 0x4F;
+        crtc_[kCrtcMaxScanLine] = 0x4F;
         crtc_[kCrtcUnderline] = 0x1F;
-        crtc_[0x17] = 0xA3;
+        crtc_[kCrtcModeControl] = 0xA3;
         text_.fill(kBlankTextCell);
         SetCursor(0, 0);
     }

@@ -18,7 +18,8 @@ constexpr uint32_t ScreenBytes = 64000;
 // Sequencer.
 constexpr uint16_t SequencerIndex = 0x3C4;
 constexpr uint16_t SequencerData = 0x3C5;
-constexpr uint8_t SeqMapMask = 0x02;     // bit n enables plane n for CPU writes
+constexpr uint8_t SeqMapMask = 0x02;  // bit n enables plane n for CPU writes
+constexpr uint8_t AllPlanes = 0x0F;
 constexpr uint8_t SeqMemoryMode = 0x04;  // 06h: chain-4 and odd/even off (Mode X)
 
 // CRT controller.

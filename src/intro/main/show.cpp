@@ -34,7 +34,7 @@ void RunEffect(std::string_view name, Effect effect) {
 
 }  // namespace
 
-void InitialiseModules() {
+void InitModules() {
     InitMeshTransform(SphereTransform);
     InitMeshTransform(WireTransform);
     InitModeX();
@@ -42,7 +42,7 @@ void InitialiseModules() {
 }
 
 void RunMainSequence() {
-    InitialiseModules();
+    InitModules();
 
     pc::DosSetCtrlBreakCheck(false);
     GusPresent = false;

@@ -44,7 +44,7 @@ uint16_t SavedMasks = 0;  // low byte from port 21h, high byte from port A1h
 bool CardInUse = false;
 bool InterruptDeferred = false;
 
-void InitialiseLayer(uint16_t port, uint8_t irq) {
+void InitLayer(uint16_t port, uint8_t irq) {
     BasePort = port;
     Gf1SetPorts(port);
     IrqNumber = irq;
@@ -76,7 +76,7 @@ void ServeCard() {
 }  // namespace
 
 void GusInit(uint16_t port, uint16_t irq) {
-    InitialiseLayer(port, static_cast<uint8_t>(irq));
+    InitLayer(port, static_cast<uint8_t>(irq));
     LoadModule({BuiltInModule, BuiltInModuleSize});
     PatchFirstLoop();
 }
@@ -111,7 +111,7 @@ void GusStop() {
         WriteMasks(SavedMasks);
         pc::SetInterruptVector(HookedVector, SavedVector);
     }
-    InitialiseLayer(BasePort, StopIrq);
+    InitLayer(BasePort, StopIrq);
 }
 
 void GusTimerHandler() {

@@ -10,6 +10,7 @@
 #include "intro/display/frame_timer.h"
 #include "intro/display/vga.h"
 #include "intro/effects/landscape/height_map.h"
+#include "intro/effects/objects/spinning_object.h"
 #include "intro/main/random.h"
 #include "pc/platform.h"
 
@@ -43,9 +44,6 @@ constexpr uint16_t FrameBudget = 1000;
 // below 74; only low ground at the nearest line (row 194 or so) leaves the last few as
 // they were.
 constexpr uint32_t SkyBytes = 75 * LandscapeWidth;
-// The spinning object's background, so that the next effect starts on the colour this one
-// fades to.
-constexpr Rgb SpherePurple = {12, 2, 8};
 
 // An 8.8 step from a to b over n: the magnitude truncated, then signed.
 uint16_t StepTowards(uint16_t a, uint16_t b, uint16_t n) {
@@ -198,7 +196,7 @@ void LandscapeEffect() {
     LandscapeBuffer = nullptr;
     HeightMap = nullptr;
 
-    FadeColor = SpherePurple;
+    FadeColor = SphereBackground;  // so the sphere starts on the colour this fade ends on
     for (int level = 32; level >= 0; --level) {
         WaitNextFrame();
         FadePalette(static_cast<uint8_t>(level), 1, 255, LandscapePalette);

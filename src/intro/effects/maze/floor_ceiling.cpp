@@ -10,7 +10,6 @@
 namespace intro {
 namespace {
 
-constexpr int ViewCentreRow = ViewRows / 2;      // 89
 constexpr int BlocksPerHalfRow = ViewWidth / 8;  // two samples, four columns each
 constexpr uint16_t FloorTexture = 64;            // texture 1 within a sheet row
 constexpr uint16_t CeilingTexture = 128;         // texture 2
@@ -75,31 +74,30 @@ void DrawFloorRowPair(int r, const FloorRowSetup& row) {
         std::memcpy(floor + offset, &floor_word, sizeof floor_word);
         std::memcpy(ceiling + offset, &ceiling_word, sizeof ceiling_word);
     };
-    // Right half: from the centre outwards, stepping by -(du, dv).
-    uint16_t u = row.u0;
-    uint16_t v = row.v0;
-    for (int b = 0; b < BlocksPerHalfRow; ++b) {
-        const uint16_t near = TexelAddress(u, v);
-        u = static_cast<uint16_t>(u - du);
-        v = static_cast<uint16_t>(v - dv);
-        const uint16_t far = TexelAddress(u, v);
-        u = static_cast<uint16_t>(u - du);
-        v = static_cast<uint16_t>(v - dv);
-        store(ViewWidth / 2 + 4 * b, near, far);
-    }
-    // Left half: the centre sample again, then stepping by +(du, dv); the word is filled
-    // from the right, so the outer sample goes first.
-    u = row.u0;
-    v = row.v0;
-    for (int b = 0; b < BlocksPerHalfRow; ++b) {
-        const uint16_t near = TexelAddress(u, v);
-        u = static_cast<uint16_t>(u + du);
-        v = static_cast<uint16_t>(v + dv);
-        const uint16_t far = TexelAddress(u, v);
-        u = static_cast<uint16_t>(u + du);
-        v = static_cast<uint16_t>(v + dv);
-        store(ViewWidth / 2 - 4 - 4 * b, far, near);
-    }
+    // Each half from the centre outwards, two samples a block. The right half steps by
+    // -(du, dv); the left half starts on the centre sample again and steps by +(du, dv), and
+    // its words fill from the right, so the outer sample goes first.
+    auto half = [&](bool right) {
+        const auto su = static_cast<uint16_t>(right ? 0u - du : du);
+        const auto sv = static_cast<uint16_t>(right ? 0u - dv : dv);
+        uint16_t u = row.u0;
+        uint16_t v = row.v0;
+        for (int b = 0; b < BlocksPerHalfRow; ++b) {
+            const uint16_t near = TexelAddress(u, v);
+            u = static_cast<uint16_t>(u + su);
+            v = static_cast<uint16_t>(v + sv);
+            const uint16_t far = TexelAddress(u, v);
+            u = static_cast<uint16_t>(u + su);
+            v = static_cast<uint16_t>(v + sv);
+            if (right) {
+                store(ViewWidth / 2 + 4 * b, near, far);
+            } else {
+                store(ViewWidth / 2 - 4 - 4 * b, far, near);
+            }
+        }
+    };
+    half(true);
+    half(false);
 }
 
 void DrawFloorAndCeiling(uint16_t theta) {

@@ -21,6 +21,7 @@ constexpr int32_t OneCell = 0x10000;
 // The view: 320 columns, 178 rows at the top of a 320-byte-per-row frame.
 constexpr int ViewWidth = 320;
 constexpr int ViewRows = 178;
+constexpr int ViewCentreRow = ViewRows / 2;  // 89
 constexpr int FrameBytes = 320 * 200;
 
 // Four 64 x 64 textures, column by column: texel (k, u, v) at u * 256 + 64 * k + v.

@@ -8,6 +8,7 @@
 #include "intro/effects/maze/floor_ceiling.h"
 #include "intro/effects/maze/maze_tables.h"
 #include "intro/effects/maze/maze_walk.h"
+#include "intro/main/fixed_point.h"
 
 namespace intro {
 
@@ -18,7 +19,6 @@ uint8_t HitTexColumn = 0;
 namespace {
 
 constexpr uint32_t FractionMask = 0xFFFF;
-constexpr int ViewCentreRow = ViewRows / 2;  // 89
 
 // One trace, told in terms of the lines it crosses: `along` is the coordinate that steps by
 // whole cells from line to line (x for the lines x = n), `across` the one read at each line.
@@ -136,7 +136,7 @@ void DrawWallColumn(uint16_t x, uint16_t h, uint8_t t, uint8_t m) {
     const uint32_t even_h = h & ~1u;
     if (even_h == 0) return;
     // 64 / h' in 16.16: a column of height h' walks once through the 64 texels.
-    const uint32_t step = ((64 / even_h) << 16) + ((64 % even_h) << 16) / even_h;
+    const uint32_t step = Quotient16_16(64, even_h);
     int first_row = 0;
     int rows = ViewRows;
     uint32_t p = p0 << 16;

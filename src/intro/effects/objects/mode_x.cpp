@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "intro/display/vga.h"
+#include "intro/main/fixed_point.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -18,7 +19,6 @@ std::array<EdgeRow, 200> EdgeTable;
 
 namespace {
 
-constexpr int RowBytes = 80;
 constexpr int LastRow = 199;
 // Spans are kept to these columns: past either end of its 80-byte row a span would run on into
 // the neighbouring row, and the burst sphere's outer faces reach well past both edges.
@@ -30,14 +30,8 @@ constexpr int16_t LastColumn = 310;
 constexpr std::array<uint8_t, 4> LeftMasks = {15, 14, 12, 8};
 constexpr std::array<uint8_t, 4> RightMasks = {1, 3, 7, 15};
 constexpr std::array<uint8_t, 4> PixelMasks = {1, 2, 4, 8};
-constexpr uint8_t AllPlanes = 0x0F;
-
-void OutIndexed(uint16_t port, uint8_t index, uint8_t value) {
-    pc::OutPortWord(port, static_cast<uint16_t>(value << 8 | index));
-}
-
 uint16_t RowStart(int y) {
-    return static_cast<uint16_t>(DrawPage + RowBytes * y);
+    return static_cast<uint16_t>(DrawPage + ModeXRowBytes * y);
 }
 
 // Both ends included, L < R.
@@ -72,6 +66,10 @@ void DrawSpan(int y, int16_t left, int16_t right) {
 
 }  // namespace
 
+void OutIndexed(uint16_t port, uint8_t index, uint8_t value) {
+    pc::OutPortWord(port, static_cast<uint16_t>(value << 8 | index));
+}
+
 void InitModeX() {
     DrawPage = 0;
 }
@@ -97,7 +95,7 @@ void TraceEdge(int16_t xs, int16_t ys, int16_t xe, int16_t ye, EdgeSlot slot) {
     const auto d = static_cast<uint16_t>(std::abs(xe - xs));
     // The 16.16 step D / h. A falling edge steps one 65536th further, so that it reaches its
     // end exactly.
-    const int64_t step = static_cast<int64_t>(d / h) << 16 | (int64_t{d % h} << 16) / h;
+    const int64_t step = Quotient16_16(d, static_cast<uint32_t>(h));
     const bool rising = xe > xs;
     const int last = std::min<int>(ye, LastRow);
     for (int r = std::max<int>(ys, 0); r <= last; ++r) {

@@ -7,6 +7,7 @@
 
 namespace intro {
 
+constexpr uint16_t ModeXRowBytes = 80;       // four pixels a byte, one in each plane
 constexpr uint16_t ModeXPageBytes = 16000;   // 80 bytes a row in each plane, 200 rows
 constexpr uint16_t ModeXPlaneBytes = 64000;  // four pages
 
@@ -23,6 +24,10 @@ struct EdgeRow {
 };
 enum class EdgeSlot { Forward, Backward };
 extern std::array<EdgeRow, 200> EdgeTable;
+
+// A VGA register set with one 16-bit OUT: the index to `port`, the value to the data port
+// after it.
+void OutIndexed(uint16_t port, uint8_t index, uint8_t value);
 
 // The start-up state: drawing page 0.
 void InitModeX();

@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t ViewDistance = 2816;
 constexpr int16_t ScreenCentreX = 160;
 constexpr int16_t ScreenCentreY = 100;
-constexpr uint16_t RowBytes = 80;
 constexpr uint8_t MaxPagesAhead = 3;  // the fourth page is the one on screen
 constexpr int16_t HoldFrames = 300;   // intact at the start, and the first burst held open
 constexpr int16_t FullBurst = 110;
@@ -63,15 +62,15 @@ void SendRgb(uint8_t red, uint8_t green, uint8_t blue) {
 // so that the frame interrupt, due shortly before the retrace, is not held past it and the
 // page just handed to FlipPage is never cleared while it is still on screen.
 void ClearPage(uint16_t page) {
-    for (uint16_t row = 0; row < ModeXPageBytes; row = static_cast<uint16_t>(row + RowBytes))
-        pc::FillVideo(static_cast<uint16_t>(page + row), 0, RowBytes);
+    for (uint16_t row = 0; row < ModeXPageBytes; row = static_cast<uint16_t>(row + ModeXRowBytes))
+        pc::FillVideo(static_cast<uint16_t>(page + row), 0, ModeXRowBytes);
 }
 
 }  // namespace
 
 void SetupObjectPalette() {
     pc::OutPort(DacWriteIndex, 0);
-    SendRgb(12, 2, 8);  // the background, the purple the landscape faded to
+    SendRgb(SphereBackground.red, SphereBackground.green, SphereBackground.blue);
     // Each component is drawn in turn, so the order of the calls is the stream's order.
     for (int i = 0; i < 64; ++i) {
         const auto red = static_cast<uint8_t>(Random(10) + 10);
@@ -122,7 +121,7 @@ void DrawSphere() {
     TransformVertices(SphereTransform, SphereVertices.data(), Transformed.data(), SphereVertexCount,
                       0, 0, 0);
 
-    pc::OutPortWord(SequencerIndex, 0x0F00 | SeqMapMask);
+    OutIndexed(SequencerIndex, SeqMapMask, AllPlanes);
     DrawPage = NextPage(DrawPage);
     ClearPage(DrawPage);
 

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "intro/display/palette.h"
+
 namespace intro {
+
+// Palette entry 0 while the sphere spins; the landscape fades to it so the two effects meet.
+constexpr Rgb SphereBackground = {12, 2, 8};
 
 // Runs the effect to its end, from mode 13h with the frame timer armed; removes the frame
 // timer at the end and leaves the last page on screen.
