@@ -17,37 +17,40 @@ namespace {
 void Write(std::string_view text) {
     pc::DosWrite(pc::StandardOutput, text);
 }
-void WriteKey(char key) {
-    Write(std::string_view(&key, 1));
+void WriteKey(uint8_t key) {
+    const auto c = static_cast<char>(key);
+    Write(std::string_view(&c, 1));
 }
 void EndLine() {
     Write("\r\n");
 }
-char ReadKey() {
-    return static_cast<char>(pc::DosReadKeyNoEcho());
+// The key's code as the byte DOS returns: a code of 80h or above must not turn negative in the
+// port's arithmetic.
+uint8_t ReadKey() {
+    return pc::DosReadKeyNoEcho();
 }
 
-char UpCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+uint8_t UpCase(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
 
 void AskGusSettings() {
     Write("Gus? (Y/n) ");
-    const char answer = UpCase(ReadKey());
+    const uint8_t answer = UpCase(ReadKey());
     WriteKey(answer);
     EndLine();
     if (answer == 'N') return;
 
     Write("Adr? (2?0h) ");
-    const char digit = ReadKey();
+    const uint8_t digit = ReadKey();
     WriteKey(digit);
     EndLine();
     GusPort = static_cast<uint16_t>(0x200 + static_cast<uint16_t>(digit - 0x30) * 16);
 
     Write("Irq? (2,3,5,7,11,12,15) ");
-    char key = ReadKey();
+    uint8_t key = ReadKey();
     switch (key) {
         case '2':
         case '3':

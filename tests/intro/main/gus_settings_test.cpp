@@ -15,12 +15,18 @@ TEST_F(MachineTest, GusQuestionsTakeOneKeyEachAsTheyCome) {
         uint16_t port, irq;
         const char* echo;  // what follows the last prompt
     } cases[] = {
-        {"n", false, 0, 0, "Gus? (Y/n) N\r\n"}, {"N", false, 0, 0, "Gus? (Y/n) N\r\n"},
+        {"n", false, 0, 0, "Gus? (Y/n) N\r\n"},
+        {"N", false, 0, 0, "Gus? (Y/n) N\r\n"},
         {"\r25", true, 0x220, 5, "5"},    // Enter means a card is there
         {"ya7", true, 0x510, 7, "7"},     // a letter gives a port outside 2x0h
         {"y619", true, 0x260, 11, "19"},  // '1' then anything but 1, 2, 5 is 11
-        {"y612", true, 0x260, 12, "12"},        {"y115", true, 0x210, 15, "15"},
+        {"y612", true, 0x260, 12, "12"},
+        {"y115", true, 0x210, 15, "15"},
         {"y64", true, 0x260, 0, "4"},  // no such IRQ: stays 0
+        {"y\x82"
+         "5",
+         true, 0x720, 5, "5"},         // a code past 7Fh is the byte it is: 200h + 52h * 16
+        {"y 5", true, 0x100, 5, "5"},  // below '0' the 16-bit sum wraps down: 200h - 100h
     };
     for (const Case& c : cases) {
         GusPresent = false;
