@@ -5,8 +5,10 @@
 
 #include "host/options.h"
 #include "host/run.h"
+#include "host/standard_streams.h"
 
 int main(int argc, char** argv) {
+    host::OpenClosedStandardStreams();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const host::ParsedCommandLine command = host::ParseCommandLine(args);
     switch (command.action) {

@@ -1,0 +1,91 @@
+// The program itself, started as a user starts it, for the faults that live outside the run:
+// its standard streams, its exit code, what another process sees of its files.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramRun {
+    int exit_code = -1;      // -1 when a signal ended it
+    bool timed_out = false;  // killed after the time allowed
+    std::string out;
+    std::string err;
+};
+
+inline std::string TempPath(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("intro-test-" + std::to_string(getpid()) + "-" + name);
+}
+
+// Runs build's intro with `args`: standard input empty, output and error caught in files.
+// `in_child` runs after those are set and before the program starts, to close or replace a
+// descriptor. A run still going after `timeout` is killed.
+inline ProgramRun RunProgram(const std::vector<std::string>& args,
+                             const std::function<void()>& in_child = {},
+                             std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    const std::string out_path = TempPath("out"), err_path = TempPath("err");
+    std::vector<std::string> argv_strings = {INTRO_PROGRAM};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_strings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        for (const int fd : {in, out, err})
+            if (fd > STDERR_FILENO) close(fd);
+        if (in_child) in_child();
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const std::string& path) {
+        std::stringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        std::filesystem::remove(path);
+        return text.str();
+    };
+    run.out = slurp(out_path);
+    run.err = slurp(err_path);
+    return run;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+}  // namespace testing_support
