@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "host/key_mapping.h"
 #include "pc/bios.h"
 
 namespace host {
@@ -271,7 +272,8 @@ std::string UsageText() {
         text += line;
         text += '\n';
     }
-    text += "\nIn the window: F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
+    text += '\n';
+    text += HostKeysHelp();
     return text;
 }
 

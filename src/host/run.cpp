@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -167,6 +168,7 @@ class Session {
     void Fail(const std::string& message);
     void MainLoop();
     void Screenshot();
+    void OnHostCommand(HostCommand command);
     int ExitCode();
 
     const Options& options_;
@@ -207,10 +209,12 @@ bool Session::PrepareOutputs() {
     }
     if (!options_.headless) {
         window_ = std::make_unique<Window>();
-        if (!window_->Open(options_.scale, options_.fullscreen, error)) {
+        std::string notice;
+        if (!window_->Open({options_.scale, options_.fullscreen, Scaling::Sharp}, error, notice)) {
             Message(error);
             return false;
         }
+        if (!notice.empty()) Message(notice);
     }
     if (!sound_.Open(options_.wav_path, !options_.headless, error)) {
         Message(error);
@@ -302,6 +306,30 @@ void Session::Screenshot() {
     }
 }
 
+void Session::OnHostCommand(HostCommand command) {
+    switch (command) {
+        case HostCommand::Quit:
+            Stop(StopReason::WindowClosed);
+            break;
+        case HostCommand::Interrupt:
+            Stop(StopReason::Signal, SIGINT);
+            break;
+        case HostCommand::Fullscreen:
+            window_->ToggleFullscreen();
+            break;
+        case HostCommand::Screenshot:
+            Screenshot();
+            break;
+        case HostCommand::Pause:
+        case HostCommand::Step:
+        case HostCommand::Skip:
+        case HostCommand::VolumeDown:
+        case HostCommand::VolumeUp:
+        case HostCommand::Mute:
+            break;
+    }
+}
+
 void Session::MainLoop() {
     const auto start = Clock::now();
     auto last_progress = start;
@@ -310,8 +338,7 @@ void Session::MainLoop() {
     pc::Frame frame;
     const Window::Input input{
         [this](uint16_t key) { keys_->Add(key); },
-        [this] { Screenshot(); },
-        [this] { Stop(StopReason::WindowClosed); },
+        [this](HostCommand command) { OnHostCommand(command); },
     };
 
     for (;;) {

@@ -1,67 +1,21 @@
-// SDL2 presentation: one streaming texture of the frame's own size, drawn into the largest
-// 4:3 rectangle the window holds.
+// SDL2 presentation: the frame uploaded once in the renderer's own pixel format, enlarged by
+// whole factors into a render target, and that drawn into the 4:3 rectangle, linearly when
+// the last step is not whole. Nothing is drawn unless a frame changed or the window asks.
 #include "host/window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 
+#include "host/png_file.h"
 #include "pc/keyboard.h"
 
 namespace host {
 namespace {
 
-// A VGA's 320 x 200 (and 640 x 400 text) fill a 4:3 monitor: 320 x 240 square pixels.
-constexpr int kAspectWidth = 320;
-constexpr int kAspectHeight = 240;
-
-// BIOS keys (scan code << 8 | ASCII) for the keys that type no text.
-std::optional<uint16_t> BiosKeyFor(const SDL_Keysym& key) {
-    switch (key.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return 0x1C0D;
-        case SDLK_ESCAPE:
-            return 0x011B;
-        case SDLK_BACKSPACE:
-            return 0x0E08;
-        case SDLK_TAB:
-            return 0x0F09;
-        case SDLK_UP:
-            return 0x4800;
-        case SDLK_DOWN:
-            return 0x5000;
-        case SDLK_LEFT:
-            return 0x4B00;
-        case SDLK_RIGHT:
-            return 0x4D00;
-        case SDLK_HOME:
-            return 0x4700;
-        case SDLK_END:
-            return 0x4F00;
-        case SDLK_PAGEUP:
-            return 0x4900;
-        case SDLK_PAGEDOWN:
-            return 0x5100;
-        case SDLK_INSERT:
-            return 0x5200;
-        case SDLK_DELETE:
-            return 0x5300;
-        default:
-            break;
-    }
-    // F1-F10: scan codes 3Bh-44h, no ASCII.
-    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-        return static_cast<uint16_t>((0x3B + (key.sym - SDLK_F1)) << 8);
-    }
-    // Ctrl+letter types the control codes 01h-1Ah, for which SDL sends no text.
-    if ((key.mod & KMOD_CTRL) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-        const uint16_t scan = pc::KeyForAscii(static_cast<char>(key.sym)) & 0xFF00;
-        return static_cast<uint16_t>(scan | (key.sym - SDLK_a + 1));
-    }
-    return std::nullopt;
-}
+constexpr int kDefaultMaxScale = 3;
 
 bool HasDisplay() {
     // SDL could still find a console framebuffer, but a desktop user without either variable
@@ -70,9 +24,36 @@ bool HasDisplay() {
            std::getenv("SDL_VIDEODRIVER");
 }
 
+// The first 32-bit RGB format the renderer takes as it is; the GPU ignores the unused byte.
+uint32_t NativeFormat(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            const Uint32 format = info.texture_formats[i];
+            if (SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4 &&
+                !SDL_ISPIXELFORMAT_FOURCC(format)) {
+                return format;
+            }
+            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) {
+                return format;
+            }
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The largest scale up to `most` whose window fits in `area`.
+int FittingScale(const SDL_Rect& area, int most) {
+    int scale = most;
+    while (scale > 1 && (kAspectWidth * scale > area.w || kAspectHeight * scale > area.h))
+        --scale;
+    return scale;
+}
+
 }  // namespace
 
 Window::~Window() {
+    if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -81,7 +62,7 @@ Window::~Window() {
     if (video_started_ && SDL_WasInit(0) == 0) SDL_Quit();
 }
 
-bool Window::Open(int scale, bool fullscreen, std::string& error) {
+bool Window::Open(const WindowSettings& settings, std::string& error, std::string& notice) {
     const std::string hint = "; run with --headless to play without a window";
     if (!HasDisplay()) {
         error = "no display to open a window on (DISPLAY is not set)" + hint;
@@ -100,9 +81,20 @@ bool Window::Open(int scale, bool fullscreen, std::string& error) {
         error = std::string("cannot reach the display ") + (display ? display : "") + hint;
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    scaling_ = settings.scaling;
+    int scale = settings.scale.value_or(kDefaultMaxScale);
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+        const int fitting = FittingScale(area, scale);
+        if (settings.scale && fitting < scale && !settings.fullscreen) {
+            notice = "a --scale " + std::to_string(scale) + " window does not fit the display (" +
+                     std::to_string(area.w) + " x " + std::to_string(area.h) + "); using " +
+                     std::to_string(fitting);
+        }
+        if (!settings.fullscreen) scale = fitting;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kAspectWidth * scale, kAspectHeight * scale, flags);
     if (!window_) {
@@ -115,6 +107,10 @@ bool Window::Open(int scale, bool fullscreen, std::string& error) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info{};
+    render_targets_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    pixel_format_ = NativeFormat(renderer_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -122,34 +118,81 @@ bool Window::Open(int scale, bool fullscreen, std::string& error) {
     return true;
 }
 
-void Window::Show(const FrameImage& image) {
-    if (!texture_ || texture_width_ != image.width || texture_height_ != image.height) {
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool Window::Upload(const FrameImage& image) {
+    const Size size{image.width, image.height};
+    if (!texture_ || !(size == source_)) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     image.width, image.height);
-        texture_width_ = image.width;
-        texture_height_ = image.height;
+        texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STREAMING,
+                                     size.width, size.height);
+        source_ = size;
+        last_.indices.clear();
+        if (!texture_) return false;
     }
-    if (!texture_) return;
-    ToRgb(image, rgb_);
-    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), image.width * 3);
+    if (image.dac != last_.dac || last_.indices.empty()) {
+        SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
+        if (!format) return false;
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* c = &image.dac[static_cast<size_t>(i) * 3];
+            colours_[i] = SDL_MapRGB(format, DacTo8(c[0]), DacTo8(c[1]), DacTo8(c[2]));
+        }
+        SDL_FreeFormat(format);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    // The palette lookup is the one step no GPU path of SDL's takes: a texture of indices.
+    for (int y = 0; y < size.height; ++y) {
+        const uint8_t* in = &image.indices[static_cast<size_t>(y * size.width)];
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < size.width; ++x)
+            out[x] = colours_[in[x]];
+    }
+    SDL_UnlockTexture(texture_);
+    prescale_stale_ = true;
+    return true;
+}
+
+void Window::Show(const FrameImage& image) {
+    if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
+        image.indices == last_.indices) {
+        return;
+    }
+    if (!Upload(image)) return;
+    last_ = image;
     Present();
 }
 
 void Window::Present() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    // The largest 4:3 rectangle in the window, centred; black bars around it.
-    SDL_Rect target{0, 0, width, height};
-    if (width * kAspectHeight > height * kAspectWidth) {
-        target.w = height * kAspectWidth / kAspectHeight;
-        target.x = (width - target.w) / 2;
-    } else {
-        target.h = width * kAspectHeight / kAspectWidth;
-        target.y = (height - target.h) / 2;
-    }
     SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    if (texture_) {
+        ScalingPlan plan = PlanScaling(scaling_, source_, {width, height});
+        SDL_Texture* picture = texture_;
+        if (!(plan.prescaled == source_) && render_targets_) {
+            if (!prescaled_ || !(prescaled_size_ == plan.prescaled)) {
+                if (prescaled_) SDL_DestroyTexture(prescaled_);
+                prescaled_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
+                                               plan.prescaled.width, plan.prescaled.height);
+                prescaled_size_ = plan.prescaled;
+                prescale_stale_ = true;
+            }
+            if (prescaled_ && prescale_stale_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+                SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                prescale_stale_ = false;
+            }
+            if (prescaled_) picture = prescaled_;
+        }
+        SDL_SetTextureScaleMode(picture, plan.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
+        SDL_RenderCopy(renderer_, picture, nullptr, &target);
+    }
     SDL_RenderPresent(renderer_);
 }
 
@@ -164,7 +207,7 @@ void Window::HandleEvents(const Input& input, int timeout_ms) {
     do {
         switch (event.type) {
             case SDL_QUIT:
-                input.close();
+                input.command(HostCommand::Quit);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -172,14 +215,20 @@ void Window::HandleEvents(const Input& input, int timeout_ms) {
                     Present();
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+                // The render target's contents are gone; the frame's own texture stays.
+                prescale_stale_ = true;
+                Present();
+                break;
             case SDL_KEYDOWN: {
                 const SDL_Keysym& key = event.key.keysym;
-                const bool alt_enter = key.sym == SDLK_RETURN && (key.mod & KMOD_ALT);
-                if (key.sym == SDLK_F11 || alt_enter) {
-                    if (!event.key.repeat) ToggleFullscreen();
-                } else if (key.sym == SDLK_F12) {
-                    if (!event.key.repeat) input.screenshot();
-                } else if (const auto bios_key = BiosKeyFor(key)) {
+                if (const auto command = HostCommandFor(key.sym, key.mod)) {
+                    // Held keys repeat only where repeating makes sense.
+                    const bool repeats = *command == HostCommand::Step ||
+                                         *command == HostCommand::VolumeDown ||
+                                         *command == HostCommand::VolumeUp;
+                    if (!event.key.repeat || repeats) input.command(*command);
+                } else if (const auto bios_key = BiosKeyFor(key.sym, key.mod)) {
                     input.key(*bios_key);
                 }
                 break;

@@ -1,19 +1,30 @@
-// The SDL2 window: shows frames at 4:3 with sharp scaling, toggles fullscreen, and turns the
-// keys pressed in it into BIOS keys. No other file of the program includes SDL's video parts.
+// The SDL2 window: shows frames at 4:3, sharp at any size, toggles fullscreen, and sorts the
+// keys pressed in it into host commands and BIOS keys. No other file of the program includes
+// SDL's video parts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/key_mapping.h"
+#include "host/scaling.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace host {
+
+struct WindowSettings {
+    std::optional<int> scale;  // times 320 x 240; unset: the largest up to 3 that fits
+    bool fullscreen = false;
+    Scaling scaling = Scaling::Sharp;
+};
 
 class Window {
   public:
@@ -22,31 +33,39 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens a window `scale` times 320 x 240. False with a one-line reason when there is no
-    // display to open it on.
-    bool Open(int scale, bool fullscreen, std::string& error);
+    // Opens the window. False with a one-line reason when there is no display to open it
+    // on; `notice` gets a line for the user when the scale asked for had to be reduced.
+    bool Open(const WindowSettings& settings, std::string& error, std::string& notice);
 
-    // Shows `image` stretched to 4:3 (each 320 x 200 pixel 1 x 1.2), nearest-neighbour.
+    // Shows `image` if it differs from the one shown last.
     void Show(const FrameImage& image);
+    // The title: "intro", then any states after it ("paused", "muted").
+    void SetTitle(const std::string& title);
+    void ToggleFullscreen();
 
     struct Input {
-        std::function<void(uint16_t key)> key;  // a key for the machine's keyboard buffer
-        std::function<void()> screenshot;       // F12
-        std::function<void()> close;            // the window was closed
+        std::function<void(uint16_t key)> key;             // for the machine's keyboard buffer
+        std::function<void(HostCommand command)> command;  // a host key, or the close button
     };
     // Handles the events that are waiting, for up to `timeout_ms` if there are none.
     void HandleEvents(const Input& input, int timeout_ms);
 
   private:
-    void ToggleFullscreen();
+    bool Upload(const FrameImage& image);
     void Present();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texture_width_ = 0;
-    int texture_height_ = 0;
-    std::vector<uint8_t> rgb_;
+    SDL_Texture* texture_ = nullptr;    // the frame at its own size
+    SDL_Texture* prescaled_ = nullptr;  // the frame enlarged by whole factors
+    Scaling scaling_ = Scaling::Sharp;
+    uint32_t pixel_format_ = 0;  // the renderer's own, so uploads need no conversion
+    bool render_targets_ = false;
+    bool prescale_stale_ = true;
+    Size source_;
+    Size prescaled_size_;
+    FrameImage last_;  // what the window shows, to skip frames that change nothing
+    std::array<uint32_t, 256> colours_{};
     bool video_started_ = false;
 };
 

@@ -1,0 +1,36 @@
+// What a key pressed in the window means: a command for the host (quit, pause, volume ...)
+// that the modelled PC never sees, or a BIOS key for the PC's keyboard buffer.
+#pragma once
+
+#include <SDL_keycode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+enum class HostCommand {
+    Quit,       // ends the run as closing the window does (exit 0, files finished)
+    Interrupt,  // ends it as Ctrl-C in the terminal does (130)
+    Pause,      // pauses or resumes virtual time, picture and sound together
+    Step,       // while paused, one frame on
+    Skip,       // on to the next effect
+    VolumeDown,
+    VolumeUp,
+    Mute,        // mutes or unmutes
+    Fullscreen,  // toggles
+    Screenshot,
+};
+
+// `modifiers` are SDL's KMOD_ bits.
+std::optional<HostCommand> HostCommandFor(SDL_Keycode key, uint16_t modifiers);
+
+// The BIOS key (scan code << 8 | ASCII) for a key that types no text (Enter, the arrows,
+// F1-F3, Ctrl+letter); printable characters come as text and go through pc::KeyForAscii.
+std::optional<uint16_t> BiosKeyFor(SDL_Keycode key, uint16_t modifiers);
+
+// The host keys, a line each, for --help.
+std::string HostKeysHelp();
+
+}  // namespace host
