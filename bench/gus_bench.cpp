@@ -76,7 +76,7 @@ void Retrigger() {
 void BM_GusSynthesis(benchmark::State& state) {
     pc::MachineHooks hooks;
     uint64_t frames = 0;
-    hooks.audio = [&frames](const int16_t*, size_t count, uint32_t) { frames += count; };
+    hooks.audio = [&frames](const int16_t*, size_t count, uint32_t, pc::Time) { frames += count; };
     pc::Machine machine(pc::MachineConfig{}, hooks);
     machine.Bind();
     SetUpVoices();

@@ -12,11 +12,11 @@
 
 namespace host {
 
-bool PngRecorder::CheckDirectory(std::string& error) const {
+PngRecorder::PngRecorder(std::string dir, FrameRange range) : dir_(std::move(dir)), range_(range) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir_, ec)) {
-        error = "cannot write PNG frames to " + dir_ + ": no such directory";
-        return false;
+        failure_ = "cannot write PNG frames to " + dir_ + ": no such directory";
+        return;
     }
     // Writing a file is the only sure test: permissions, read-only mounts and quotas all
     // answer here. The process id keeps the probe off any file of the user's and off the
@@ -24,11 +24,8 @@ bool PngRecorder::CheckDirectory(std::string& error) const {
     const std::string probe = dir_ + "/.intro-write-test-" + std::to_string(getpid());
     const bool writable = static_cast<bool>(std::ofstream(probe));
     std::filesystem::remove(probe, ec);
-    if (!writable) {
-        error = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
-        return false;
-    }
-    return true;
+    if (!writable)
+        failure_ = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {
@@ -38,11 +35,11 @@ std::string PngRecorder::PathOf(uint64_t frame_number) const {
     return dir_ + name;
 }
 
-bool PngRecorder::Record(const pc::Frame& frame, std::string& error) {
-    if (!range_.Contains(frame.number)) return true;
+void PngRecorder::TakeFrame(const pc::Frame& frame) {
+    if (!failure_.empty() || !range_.Contains(frame.number)) return;
     DrawFrame(frame, image_);
-    return WriteIndexedPng(PathOf(frame.number), image_.width, image_.height, image_.indices,
-                           image_.dac, error);
+    WriteIndexedPng(PathOf(frame.number), image_.width, image_.height, image_.indices, image_.dac,
+                    failure_);
 }
 
 }  // namespace host

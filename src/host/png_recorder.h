@@ -5,19 +5,20 @@
 
 #include "host/frame_image.h"
 #include "host/options.h"
-#include "pc/frame.h"
+#include "host/recorder.h"
 
 namespace host {
 
-class PngRecorder {
+class PngRecorder : public Recorder {
   public:
-    PngRecorder(std::string dir, FrameRange range) : dir_(std::move(dir)), range_(range) {}
-
     // Checks at once that the directory exists and takes files, so a run does not find out
-    // after minutes. False with the reason in `error`.
-    bool CheckDirectory(std::string& error) const;
-    // Writes `frame` if it is in the range; false with the reason when the file fails.
-    bool Record(const pc::Frame& frame, std::string& error);
+    // after minutes; Failure() says why not.
+    PngRecorder(std::string dir, FrameRange range);
+
+    void TakeFrame(const pc::Frame& frame) override;
+    void TakeSamples(const AudioBlock&) override {}
+    void Finish() override {}
+    std::string Failure() const override { return failure_; }
 
     std::string PathOf(uint64_t frame_number) const;
 
@@ -25,6 +26,7 @@ class PngRecorder {
     std::string dir_;
     FrameRange range_;
     FrameImage image_;
+    std::string failure_;
 };
 
 }  // namespace host

@@ -14,16 +14,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
-#include "host/frame_hash.h"
 #include "host/frame_image.h"
 #include "host/key_feed.h"
 #include "host/png_file.h"
-#include "host/png_recorder.h"
 #include "host/progress_line.h"
+#include "host/recorders.h"
 #include "host/sound_output.h"
 #include "host/stop_signals.h"
 #include "host/terminal.h"
@@ -163,6 +161,8 @@ class Session {
     bool PrepareOutputs();
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
+    void OnAudio(const AudioBlock& block);
+    void CheckRecorders();
     bool OnKeyWait();
     void Stop(StopReason reason, int signal = 0);
     void Fail(const std::string& message);
@@ -176,7 +176,7 @@ class Session {
     Terminal terminal_;
     ProgressLine progress_;
     Timeline timeline_;
-    std::optional<PngRecorder> png_;
+    Recorders recorders_;
     SoundOutput sound_;
     std::unique_ptr<Window> window_;
     FrameMailbox mailbox_;
@@ -200,12 +200,10 @@ class Session {
 
 bool Session::PrepareOutputs() {
     std::string error;
-    if (!options_.png_dir.empty()) {
-        png_.emplace(options_.png_dir, options_.frames);
-        if (!png_->CheckDirectory(error)) {
-            Message(error);
-            return false;
-        }
+    recorders_ = MakeRecorders(options_, error);
+    if (!error.empty()) {
+        Message(error);
+        return false;
     }
     if (!options_.headless) {
         window_ = std::make_unique<Window>();
@@ -215,10 +213,7 @@ bool Session::PrepareOutputs() {
             return false;
         }
         if (!notice.empty()) Message(notice);
-    }
-    if (!sound_.Open(options_.wav_path, !options_.headless, error)) {
-        Message(error);
-        return false;
+        sound_.Open();
     }
     return true;
 }
@@ -239,25 +234,38 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
     };
-    hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz) {
-        sound_.Play(samples, frames, rate_millihertz);
-        if (!sound_.Failure().empty()) Fail(sound_.Failure());
+    hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
+                         pc::Time time) {
+        OnAudio({samples, frames, rate_millihertz, time});
     };
     return hooks;
 }
 
 void Session::OnFrame(const pc::Frame& frame) {
     frames_.store(frame.number + 1, std::memory_order_relaxed);
-    if (options_.hash && options_.frames.Contains(frame.number)) {
-        std::fputs((HashLine(frame) + "\n").c_str(), stdout);
-    }
-    if (png_) {
-        std::string error;
-        if (!png_->Record(frame, error)) Fail(error);
-    }
+    for (const auto& recorder : recorders_)
+        recorder->TakeFrame(frame);
+    CheckRecorders();
     if (window_) {
         mailbox_.Post(frame);
         pacer_.WaitUntil(frame.time);
+    }
+}
+
+void Session::OnAudio(const AudioBlock& block) {
+    for (const auto& recorder : recorders_)
+        recorder->TakeSamples(block);
+    CheckRecorders();
+    sound_.Play(block);
+}
+
+// The first recorder that fails stops the run with its reason.
+void Session::CheckRecorders() {
+    for (const auto& recorder : recorders_) {
+        if (std::string failure = recorder->Failure(); !failure.empty()) {
+            Fail(failure);
+            return;
+        }
     }
 }
 
@@ -448,8 +456,10 @@ int Session::Run() {
 
     terminal_.StopReading();
     terminal_.EndLine();
-    sound_.Finish();
-    if (!sound_.Failure().empty()) Fail(sound_.Failure());
+    sound_.Close();
+    for (const auto& recorder : recorders_)
+        recorder->Finish();
+    CheckRecorders();
     progress_.Clear();
     std::fflush(stdout);
     if (options_.timeline) std::fputs(timeline_.Lines().c_str(), stdout);

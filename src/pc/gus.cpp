@@ -294,7 +294,9 @@ void Gus::FlushAudio() {
 void Gus::Deliver() {
     if (pending_.empty()) return;
     if (machine_.Hooks().audio) {
-        machine_.Hooks().audio(pending_.data(), pending_.size() / 2, RateMillihertz());
+        const uint64_t frames = pending_.size() / 2;
+        machine_.Hooks().audio(pending_.data(), frames, RateMillihertz(),
+                               FrameTime(rendered_ - frames));
     }
     pending_.clear();
 }

@@ -53,8 +53,10 @@ struct MachineHooks {
     std::function<bool()> key_wait;
     // Effect begins (true) or ends (false), with the number of the next frame to come.
     std::function<void(std::string_view name, bool begin, uint64_t frame)> effect;
-    // Stereo 16-bit samples from the sound card at its output rate (frames of L, R).
-    std::function<void(const int16_t* samples, size_t frames, uint32_t rate_millihertz)> audio;
+    // Stereo 16-bit samples from the sound card at its output rate (frames of L, R), the
+    // first of them sounding at virtual time `time`.
+    std::function<void(const int16_t* samples, size_t frames, uint32_t rate_millihertz, Time time)>
+        audio;
 };
 
 // Thrown out of the show when the host has asked the machine to stop.

@@ -39,14 +39,14 @@ class PngRecorderTest : public ::testing::Test {
 
 TEST_F(PngRecorderTest, WritesTheFramesOfTheRangeAtTheirModesSize) {
     PngRecorder recorder(dir.string(), FrameRange{3, 5});
-    std::string error;
-    ASSERT_TRUE(recorder.CheckDirectory(error)) << error;
+    ASSERT_EQ(recorder.Failure(), "");
     auto frame = std::make_unique<pc::Frame>();
     for (uint64_t n = 0; n < 10; ++n) {
         frame->number = n;
         // Frame 5 is the switch back to text mode.
         frame->mode = n == 5 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
-        ASSERT_TRUE(recorder.Record(*frame, error)) << error;
+        recorder.TakeFrame(*frame);
+        ASSERT_EQ(recorder.Failure(), "");
     }
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
@@ -58,21 +58,18 @@ TEST_F(PngRecorderTest, WritesTheFramesOfTheRangeAtTheirModesSize) {
 }
 
 TEST_F(PngRecorderTest, RefusesWhatIsNotAWritableDirectory) {
-    std::string error;
-    EXPECT_FALSE(PngRecorder((dir / "missing").string(), {}).CheckDirectory(error));
+    const std::string error = PngRecorder((dir / "missing").string(), {}).Failure();
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
     std::ofstream(dir / "plain-file") << "x";
-    EXPECT_FALSE(PngRecorder((dir / "plain-file").string(), {}).CheckDirectory(error));
+    EXPECT_NE(PngRecorder((dir / "plain-file").string(), {}).Failure(), "");
 }
 
 TEST_F(PngRecorderTest, AFailedWriteIsReported) {
     PngRecorder recorder(dir.string(), {});
     fs::remove_all(dir);  // the directory goes away during the run
-    auto frame = std::make_unique<pc::Frame>();
-    std::string error;
-    EXPECT_FALSE(recorder.Record(*frame, error));
-    EXPECT_FALSE(error.empty());
+    recorder.TakeFrame(*std::make_unique<pc::Frame>());
+    EXPECT_NE(recorder.Failure(), "");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ pc::MachineConfig CardConfig() {
 class GusTest : public MachineTest {
   protected:
     GusTest() : MachineTest(CardConfig()), gus(*machine.gus()) {
-        machine.Hooks().audio = [this](const int16_t* samples, size_t frames, uint32_t rate) {
+        machine.Hooks().audio = [this](const int16_t* samples, size_t frames, uint32_t rate,
+                                       pc::Time) {
             audio.insert(audio.end(), samples, samples + 2 * frames);
             last_rate = rate;
         };
@@ -304,6 +305,21 @@ TEST_F(GusTest, FrequencyControlSetsSamplesPerSecond) {
         EXPECT_EQ(gus.Voice(2).position, frames * (c.frequency >> 1)) << int{c.voices};
         EXPECT_EQ(last_rate, c.rate_millihertz);
     }
+}
+
+// Recordings line sound up with frames by these times: a block's is the virtual time of its
+// first output frame, counted on the output clock from power-on (44.1 kHz at 14 voices).
+TEST_F(GusTest, EachBlockOfSoundCarriesTheTimeOfItsFirstFrame) {
+    std::vector<std::pair<uint64_t, pc::Time>> blocks;  // first frame, time
+    machine.Hooks().audio = [&](const int16_t* samples, size_t frames, uint32_t, pc::Time time) {
+        blocks.emplace_back(audio.size() / 2, time);
+        audio.insert(audio.end(), samples, samples + 2 * frames);
+    };
+    Run(14);
+    Play(50 * 1000 * kMicrosecond);
+    ASSERT_GT(blocks.size(), 2u);
+    for (const auto& [first, time] : blocks)
+        EXPECT_EQ(time, pc::TimeOfTick(first, 617400, 14));
 }
 
 TEST_F(GusTest, VolumeIsLogarithmicAndPanLinear) {

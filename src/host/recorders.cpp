@@ -1,0 +1,36 @@
+// A new kind of output is its own file behind Recorder, and one line here.
+#include "host/recorders.h"
+
+#include <cstdio>
+
+#include "host/hash_recorder.h"
+#include "host/png_recorder.h"
+#include "host/wav_recorder.h"
+
+namespace host {
+namespace {
+
+// Makes no more after the first that cannot start, so no file of the user's is truncated
+// for a run that will not happen.
+template <typename Kind, typename... Settings>
+void Add(Recorders& recorders, std::string& error, Settings&&... settings) {
+    if (!error.empty()) return;
+    auto recorder = std::make_unique<Kind>(std::forward<Settings>(settings)...);
+    error = recorder->Failure();
+    recorders.push_back(std::move(recorder));
+}
+
+}  // namespace
+
+Recorders MakeRecorders(const Options& options, std::string& error) {
+    Recorders recorders;
+    error.clear();
+    if (options.hash) Add<HashRecorder>(recorders, error, stdout, options.frames);
+    if (!options.png_dir.empty())
+        Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
+    if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
+    if (!error.empty()) recorders.clear();
+    return recorders;
+}
+
+}  // namespace host

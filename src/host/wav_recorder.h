@@ -1,0 +1,35 @@
+// --wav FILE: the card's output resampled to 48 kHz, written as it comes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/recorder.h"
+#include "host/resampler.h"
+#include "host/wav_writer.h"
+
+namespace host {
+
+class WavRecorder : public Recorder {
+  public:
+    // Creates the file at once, so a path that cannot be written is found before the run;
+    // Failure() says why not.
+    explicit WavRecorder(const std::string& path);
+
+    void TakeFrame(const pc::Frame&) override {}
+    void TakeSamples(const AudioBlock& block) override;
+    // Writes the resampler's last frames and patches the header, so the file plays to its end.
+    void Finish() override;
+    std::string Failure() const override { return failure_; }
+
+  private:
+    void Write();
+
+    std::unique_ptr<WavWriter> wav_;
+    Resampler resampler_{WavWriter::kRate};
+    std::vector<int16_t> converted_;
+    std::string failure_;
+};
+
+}  // namespace host
