@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/intro_process.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,13 +42,8 @@ ChildRun RunChild(const std::vector<std::string_view>& args,
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        // No key can come from a closed input: a wait for one must end the run.
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
+        // No key can come from an empty input: a wait for one must end the run.
+        testing_support::CatchStandardStreams(out_path, err_path);
         const int code = Run(command.options);
         std::fflush(nullptr);
         _exit(code);
@@ -56,14 +53,8 @@ ChildRun RunChild(const std::vector<std::string_view>& args,
     int status = 0;
     waitpid(child, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& path) {
-        std::stringstream text;
-        text << std::ifstream(path).rdbuf();
-        std::filesystem::remove(path);
-        return text.str();
-    };
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
+    run.out = testing_support::TakeFile(out_path);
+    run.err = testing_support::TakeFile(err_path);
     return run;
 }
 

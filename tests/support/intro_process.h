@@ -30,6 +30,30 @@ inline std::string TempPath(const std::string& name) {
            ("intro-test-" + std::to_string(getpid()) + "-" + name);
 }
 
+inline std::string ReadFile(const std::string& path) {
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+// Reads the file and removes it.
+inline std::string TakeFile(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+// In a child process: standard input empty, output and error into these files (created).
+inline void CatchStandardStreams(const std::string& out_path, const std::string& err_path) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    for (const int fd : {in, out, err})
+        if (fd > STDERR_FILENO) close(fd);
+}
+
 // Runs build's intro with `args`: standard input empty, output and error caught in files.
 // `in_child` runs after those are set and before the program starts, to close or replace a
 // descriptor. A run still going after `timeout` is killed.
@@ -46,14 +70,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        for (const int fd : {in, out, err})
-            if (fd > STDERR_FILENO) close(fd);
+        CatchStandardStreams(out_path, err_path);
         if (in_child) in_child();
         execv(argv[0], argv.data());
         _exit(127);
@@ -71,21 +88,9 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& path) {
-        std::stringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        std::filesystem::remove(path);
-        return text.str();
-    };
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
+    run.out = TakeFile(out_path);
+    run.err = TakeFile(err_path);
     return run;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::stringstream bytes;
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    return bytes.str();
 }
 
 }  // namespace testing_support
