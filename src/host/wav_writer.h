@@ -1,11 +1,13 @@
-// WAV recording of the show's sound: 16-bit stereo PCM, its header kept up to date as the
-// data grows, so a run that is stopped at any point leaves a file that plays.
+// WAV recording of the show's sound: 16-bit stereo PCM. Into a file, the header is kept up to
+// date as the data grows and counts only what the file took, so a run that is stopped, or
+// whose disk fills, at any point leaves a file that plays. Into a pipe ("-" is standard
+// output), the header says the length is unknown, as streaming readers expect.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,31 +15,40 @@ class WavWriter {
   public:
     static constexpr uint32_t kRate = 48000;
 
-    // Creates (or truncates) `path` and writes an empty file's header. Null, with the
-    // reason in `error`, when the file cannot be written.
+    // Creates (or truncates) `path`, or takes standard output for "-", and writes an empty
+    // file's header. Null, with the reason in `error`, when the file cannot be written.
     static std::unique_ptr<WavWriter> Open(const std::string& path, std::string& error,
                                            uint32_t rate = kRate);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // Appends stereo frames (L, R interleaved); the header's sizes follow every tenth of a
-    // second. False with the reason in `error` when the disk refuses them.
+    // Appends stereo frames (L, R interleaved); they go out, and the header's sizes follow,
+    // every tenth of a second. False with the reason in `error` when the file refuses them:
+    // the file then ends at the last whole frame it took, and its header says so.
     bool Write(const int16_t* samples, size_t frames, std::string& error);
-    // Patches the header to the last frame and closes.
+    // Writes what is held back, patches the header to the last frame and closes.
     bool Close(std::string& error);
 
-    uint64_t Frames() const { return frames_; }
+    // Frames that reached the file.
+    uint64_t Frames() const;
+    // The name to show in messages: the path, or "standard output".
+    const std::string& Name() const { return name_; }
 
   private:
-    WavWriter(std::FILE* file, std::string path, uint32_t rate);
+    WavWriter(int fd, bool owned, bool seekable, std::string name, uint32_t rate);
+    bool WriteOut(std::string& error);
     bool WriteHeader();
+    std::string Reason() const;
 
-    std::FILE* file_;
-    std::string path_;
+    int fd_;
+    bool owned_;     // closed at the end (not standard output)
+    bool seekable_;  // a regular file, whose header can be patched
+    std::string name_;
     uint32_t rate_;
-    uint64_t frames_ = 0;
-    uint64_t patched_ = 0;  // frames the header states
+    std::vector<uint8_t> pending_;  // converted, not yet written
+    uint64_t data_bytes_ = 0;       // taken by the file
+    std::string failure_;           // the first write that failed, for every call after it
 };
 
 }  // namespace host

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -78,6 +81,62 @@ TEST_F(WavWriterTest, APathThatCannotBeWrittenFailsAtOnceWithTheReason) {
     std::string error;
     EXPECT_EQ(host::WavWriter::Open("/nonexistent-dir/out.wav", error), nullptr);
     EXPECT_EQ(error, "/nonexistent-dir/out.wav: No such file or directory");
+    EXPECT_EQ(host::WavWriter::Open("/dev/full", error), nullptr);
+    EXPECT_EQ(error, "/dev/full: No space left on device");
+}
+
+// A file size limit stands in for a full disk: the write that crosses it is cut short, and
+// every write after fails, as on a disk that fills.
+TEST_F(WavWriterTest, AFullDiskLeavesAFileThatCountsOnlyWhatItTook) {
+    struct rlimit saved = {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    std::string error;
+    auto writer = host::WavWriter::Open(path, error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<int16_t> block(2 * 4800, 7);
+    ASSERT_TRUE(writer->Write(block.data(), 1000, error)) << error;  // held back, not yet out
+    // Room for 2,500 frames and half of the next.
+    struct rlimit limit = saved;
+    limit.rlim_cur = 44 + 10002;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(writer->Write(block.data(), 4800, error));
+    EXPECT_EQ(error, path + ": File too large");
+    EXPECT_FALSE(writer->Write(block.data(), 1, error));  // nothing more after a failure
+    EXPECT_FALSE(writer->Close(error));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+
+    EXPECT_EQ(writer->Frames(), 2500u);
+    const std::vector<uint8_t> b = ReadFile(path);
+    ASSERT_EQ(b.size(), 44u + 10000);  // the half frame cut off
+    EXPECT_EQ(Get32(b, 40), 10000u);
+    EXPECT_EQ(Get32(b, 4), b.size() - 8);
+}
+
+TEST_F(WavWriterTest, AStreamGetsAnUnknownLengthAndNoSeeks) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    std::string error;
+    auto writer = host::WavWriter::Open("/dev/fd/" + std::to_string(pipe_fds[1]), error);
+    ASSERT_TRUE(writer) << error;
+    close(pipe_fds[1]);
+    const std::vector<int16_t> block(2 * 4800, 0x0102);
+    ASSERT_TRUE(writer->Write(block.data(), 4800, error)) << error;
+    ASSERT_TRUE(writer->Write(block.data(), 10, error)) << error;
+    ASSERT_TRUE(writer->Close(error)) << error;
+
+    std::vector<uint8_t> b;
+    uint8_t chunk[4096];
+    for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+        b.insert(b.end(), chunk, chunk + n);
+    close(pipe_fds[0]);
+    ASSERT_EQ(b.size(), 44u + 4810 * 4);  // the header once, then every frame
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Get32(b, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Get32(b, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(Get16(b, 44), 0x0102);
+    EXPECT_EQ(Get16(b, b.size() - 2), 0x0102);
 }
 
 }  // namespace
