@@ -149,7 +149,9 @@ constexpr OptionRow kOptions[] = {
      SetSwitch<&Options::hash>},
     {"--timeline", "", "prints at the end one line per effect: name, first frame, last frame",
      SetSwitch<&Options::timeline>},
-    {"--wav", "FILE", "writes the sound card's output as 16-bit stereo 48 kHz WAV as it goes",
+    {"--wav", "FILE",
+     "writes the sound card's output as 16-bit stereo 48 kHz WAV as it goes; - (or a pipe) "
+     "streams it, and console text then goes to stderr",
      SetText<&Options::wav_path>, "a file name"},
     {"--gus-port", "HEX", "the sound card's base port: 220, 220h or 0x220 (default 220)",
      [](const OptionRow&, std::string_view value, Options& o) {
@@ -237,6 +239,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         }
     }
     if (o.headless && o.fullscreen) return fail("--fullscreen needs a window, not --headless");
+    if (o.hash && WavOnStdout(o)) return fail("--hash and --wav - cannot both use standard output");
     return result;
 }
 

@@ -41,6 +41,11 @@ struct ParsedCommandLine {
     std::string error;  // one line, for BadUsage
 };
 
+// --wav - : the sound goes to standard output, so text must go elsewhere.
+inline bool WavOnStdout(const Options& options) {
+    return options.wav_path == "-";
+}
+
 // `args` are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 

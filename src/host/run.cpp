@@ -153,7 +153,10 @@ std::string FreeScreenshotPath() {
 class Session {
   public:
     explicit Session(const Options& options)
-        : options_(options), console_(options.hash ? stderr : stdout), terminal_(console_) {}
+        : options_(options),
+          // Standard output carrying data (hash lines, a WAV stream) leaves the text to stderr.
+          console_(options.hash || WavOnStdout(options) ? stderr : stdout),
+          terminal_(console_) {}
 
     int Run();
 
@@ -462,7 +465,8 @@ int Session::Run() {
     CheckRecorders();
     progress_.Clear();
     std::fflush(stdout);
-    if (options_.timeline) std::fputs(timeline_.Lines().c_str(), stdout);
+    if (options_.timeline)
+        std::fputs(timeline_.Lines().c_str(), WavOnStdout(options_) ? stderr : stdout);
     std::fflush(stdout);
     return ExitCode();
 }
