@@ -180,14 +180,20 @@ void LandscapeEffect() {
     BlendPhase = 0;
     FrameCount = 0;
     uint16_t total = 0;
+    bool drawn = false;
     // No wait: the loop draws as fast as it can, and the blend and the budget follow the
     // frames the timer counted meanwhile.
     do {
         const uint16_t n = std::exchange(FrameCount, 0);
         total = static_cast<uint16_t>(total + n);
         BlendPhase = static_cast<uint8_t>(BlendPhase + n);
-        std::memset(LandscapeBuffer, 0, SkyBytes);
-        RenderLandscape(LandscapeCamera);
+        // The picture depends only on the view positions and the blend weight, so a turn with
+        // no frame counted and no new target due would draw over the buffer what it holds.
+        if (!drawn || n != 0 || BlendPhase > BlendFrames) {
+            std::memset(LandscapeBuffer, 0, SkyBytes);
+            RenderLandscape(LandscapeCamera);
+            drawn = true;
+        }
         pc::WriteVideoBlock(0, LandscapeBuffer, LandscapeBufferBytes);
     } while (total <= FrameBudget);
 
