@@ -116,6 +116,9 @@ class Machine {
         if (interrupt_ready_) DeliverInterrupts();
         if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
     }
+    // Until this time no device event falls due and no interrupt waits, so accesses that
+    // only spend time before it cannot be told apart from one access spending their sum.
+    Time QuietUntil() const { return interrupt_ready_ ? now_ : next_event_; }
     // HLT: moves time to the next event until an interrupt has been delivered.
     void Halt();
     // Lets time pass until `until`, interrupts going on.

@@ -28,13 +28,21 @@ void ChargeVideo(uint32_t bytes) {
 // each: a 16,000-byte fill must not hold the frame interrupt back past a retrace.
 constexpr uint32_t kSliceBytes = 64;
 
+// Slices that end before anything can happen in the machine run as one: the bytes land in
+// the same order, and the slice whose time reaches the next event still ends where it did.
 template <typename Slice>
 void ForEachSlice(uint16_t offset, uint32_t count, Slice slice) {
+    Machine& m = M();
+    const Time slice_cost = m.Config().profile.video_byte * kSliceBytes;
     for (uint32_t done = 0; done < count;) {
-        const uint32_t n = std::min(kSliceBytes, count - done);
-        slice(M().vga(), static_cast<uint16_t>(offset + done), done, n);
+        const Time quiet = m.QuietUntil();
+        uint64_t slices = 1;
+        if (quiet > m.Now()) slices += slice_cost ? (quiet - m.Now() - 1) / slice_cost : count;
+        const auto n =
+            static_cast<uint32_t>(std::min<uint64_t>(slices * kSliceBytes, count - done));
+        slice(m.vga(), static_cast<uint16_t>(offset + done), done, n);
         done += n;
-        ChargeVideo(n);
+        m.Spend(m.Config().profile.video_byte * n);
     }
 }
 

@@ -129,11 +129,21 @@ TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
 }
 
 pc::Time interrupted_at = 0;
+uint32_t filled_when_interrupted = 0;
 
 TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
     interrupted_at = 0;
     machine.SetVector(0x08, [] {
-        if (!interrupted_at) interrupted_at = pc::Machine::Current().Now();
+        if (!interrupted_at) {
+            pc::Machine& m = pc::Machine::Current();
+            interrupted_at = m.Now();
+            // Chain-4: pixel p sits in plane p & 3 at offset p & ~3.
+            while (filled_when_interrupted < 64000 &&
+                   m.vga().PlaneByte(filled_when_interrupted & 3,
+                                     static_cast<uint16_t>(filled_when_interrupted & ~3u)) == 7) {
+                ++filled_when_interrupted;
+            }
+        }
         pc::OutPort(0x20, 0x20);
     });
     // IRQ 0 about 0.84 ms from now; the fill takes 64,000 x 30 ns = 1.92 ms.
@@ -142,10 +152,15 @@ TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
     machine.Out(0x40, 1000 >> 8);
     machine.SetInterruptFlag(true);
     const pc::Time start = machine.Now();
+    const pc::Time irq = machine.pit().NextEvent();
     pc::FillVideo(0, 7, 64000);
-    ASSERT_NE(interrupted_at, 0u);
-    EXPECT_LT(interrupted_at - start, 900'000u);
-    EXPECT_GE(machine.Now() - start, 1'920'000u);
+    // The interrupt comes after the 64-byte slice during which it fell due, and no later.
+    const pc::Time slice = 64 * 30;
+    const pc::Time slices = (irq - start + slice - 1) / slice;
+    EXPECT_EQ(interrupted_at - start, slices * slice);
+    EXPECT_EQ(filled_when_interrupted, slices * 64);
+    // The fill's time and one I/O cycle for each of the two interrupts' EOI.
+    EXPECT_EQ(machine.Now() - start, 1'920'000u + 2 * 1000);
     EXPECT_EQ(Pixel(319, 199), 7);
 }
 
