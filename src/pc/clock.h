@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace pc {
 
@@ -15,14 +16,24 @@ __extension__ typedef unsigned __int128 WideTime;
 
 // Whole ticks of a clock of `hz_num / hz_den` Hz that have passed at `t`.
 constexpr uint64_t TicksAt(Time t, uint64_t hz_num, uint64_t hz_den = 1) {
-    return static_cast<uint64_t>(static_cast<WideTime>(t) * hz_num /
-                                 (static_cast<WideTime>(kNanosecondsPerSecond) * hz_den));
+    // The rate over the nanosecond in lower terms gives the same quotient, and for the hours
+    // of a show the product then fits 64 bits, where no wide division is needed.
+    const uint64_t g = std::gcd(hz_num, kNanosecondsPerSecond);
+    const uint64_t num = hz_num / g;
+    const uint64_t den = kNanosecondsPerSecond / g * hz_den;
+    if (t <= std::numeric_limits<uint64_t>::max() / num) return t * num / den;
+    return static_cast<uint64_t>(static_cast<WideTime>(t) * num / den);
 }
 
 // The first time at which `ticks` ticks of that clock have passed.
 constexpr Time TimeOfTick(uint64_t ticks, uint64_t hz_num, uint64_t hz_den = 1) {
-    const WideTime num = static_cast<WideTime>(ticks) * kNanosecondsPerSecond * hz_den;
-    return static_cast<Time>((num + hz_num - 1) / hz_num);
+    const uint64_t g = std::gcd(hz_num, kNanosecondsPerSecond);
+    const uint64_t num = hz_num / g;
+    const uint64_t per_tick = kNanosecondsPerSecond / g * hz_den;
+    if (ticks <= (std::numeric_limits<uint64_t>::max() - num) / per_tick) {
+        return (ticks * per_tick + num - 1) / num;
+    }
+    return static_cast<Time>((static_cast<WideTime>(ticks) * per_tick + num - 1) / num);
 }
 
 }  // namespace pc

@@ -41,6 +41,7 @@ constexpr uint16_t kBlankTextCell = 0x0720;  // space, light grey on black
 
 constexpr uint64_t kHandoutDot = kActiveLines * kDotsPerLine;
 constexpr uint64_t kRetraceDot = kRetraceFirstLine * kDotsPerLine;
+constexpr uint64_t kRetraceDots = kRetraceLines * kDotsPerLine;
 
 uint64_t DotAt(Time t) {
     return TicksAt(t, kDotClockHz);
@@ -193,22 +194,46 @@ void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
         Write8(at++, value);
 }
 
-uint8_t Vga::InputStatus(Time now) const {
-    const uint64_t dot = DotAt(now) % kDotsPerFrame;
+Vga::StatusSpan Vga::StatusAtDot(uint64_t dot) {
     const uint64_t line = dot / kDotsPerLine;
-    uint8_t status = 0;
-    if (line >= kActiveLines || dot % kDotsPerLine >= kActiveDots) status |= kStatusDisplayDisabled;
-    if (line >= kRetraceFirstLine && line < kRetraceFirstLine + kRetraceLines) {
-        status |= kStatusVerticalRetrace;
+    const uint64_t x = dot % kDotsPerLine;
+    const uint64_t line_start = line * kDotsPerLine;
+    if (line < kActiveLines) {
+        // Display enabled for the first 640 dots of the line, blank for the rest.
+        if (x < kActiveDots) return {0, line_start + kActiveDots};
+        return {kStatusDisplayDisabled, line_start + kDotsPerLine};
     }
-    return status;
+    if (line < kRetraceFirstLine) return {kStatusDisplayDisabled, kRetraceDot};
+    if (line < kRetraceFirstLine + kRetraceLines) {
+        return {kStatusDisplayDisabled | kStatusVerticalRetrace, kRetraceDot + kRetraceDots};
+    }
+    return {kStatusDisplayDisabled, kDotsPerFrame};
+}
+
+uint8_t Vga::InputStatus(Time now) const {
+    return StatusAtDot(DotAt(now) % kDotsPerFrame).status;
+}
+
+uint8_t Vga::ReadStatus() {
+    // The show polls the status about once a microsecond, and it changes only twice a line:
+    // the last answer holds until the dot at which it next changes.
+    const Time now = machine_.Now();
+    if (now < status_since_ || now >= status_until_) {
+        const uint64_t dot = DotAt(now);
+        const uint64_t frame_start = dot - dot % kDotsPerFrame;
+        const StatusSpan span = StatusAtDot(dot - frame_start);
+        status_ = span.status;
+        status_since_ = now;
+        status_until_ = TimeOfTick(frame_start + span.until_dot, kDotClockHz);
+    }
+    return status_;
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {
     switch (port) {
         case kInputStatus1:
             attribute_flip_flop_ = false;
-            return InputStatus(machine_.Now());
+            return ReadStatus();
         case kSequencerIndex:
             return seq_index_;
         case kSequencerData:

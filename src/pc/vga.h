@@ -64,6 +64,13 @@ class Vga : public TimedDevice {
     void Snapshot(Frame& frame) const;
 
   private:
+    // Input Status 1 at a dot of the frame, and the dot of the frame at which it next changes.
+    struct StatusSpan {
+        uint8_t status;
+        uint64_t until_dot;
+    };
+    static StatusSpan StatusAtDot(uint64_t dot);
+    uint8_t ReadStatus();
     uint8_t ReadPort(uint16_t port);
     void WritePort(uint16_t port, uint8_t value);
     void ScheduleNext();
@@ -98,6 +105,10 @@ class Vga : public TimedDevice {
     uint64_t frame_number_ = 0;     // frames handed out so far
     uint64_t next_event_dot_ = 0;
     Time next_event_time_ = 0;
+    // The last status read and the stretch of time over which it holds.
+    uint8_t status_ = 0;
+    Time status_since_ = 0;
+    Time status_until_ = 0;
     Frame frame_;
 };
 

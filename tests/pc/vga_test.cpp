@@ -115,6 +115,26 @@ TEST_F(VgaTest, RetraceBitComesOncePerFrameForTwoLines) {
     }
 }
 
+TEST_F(VgaTest, StatusReadsFollowTheBeamAtEveryDot) {
+    // Reads 97 ns apart (plus the read's own 1 us) over a frame and a half meet every edge
+    // of both bits; each must give what the dot at that instant shows.
+    const auto expected = [](pc::Time t) {
+        const auto dot =
+            static_cast<uint64_t>(static_cast<pc::WideTime>(t) * 25'175'000 / 1'000'000'000) %
+            (800 * 449);
+        const uint64_t line = dot / 800;
+        uint8_t status = line >= 400 || dot % 800 >= 640 ? 0x01 : 0x00;
+        if (line == 412 || line == 413) status |= 0x08;
+        return status;
+    };
+    const pc::Time end = machine.Now() + 21'000'000;
+    while (machine.Now() < end) {
+        const pc::Time t = machine.Now();
+        ASSERT_EQ(machine.In(0x3DA), expected(t)) << "at " << t << " ns";
+        machine.Spend(97);
+    }
+}
+
 TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
     pc::FillVideo(0, 9, 64000);
     machine.Out(0x3C8, 0);
