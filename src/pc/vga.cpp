@@ -3,10 +3,14 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc {
 namespace {
+
+// A plane word's byte p is plane p's, and blocks are copied between words and bytes whole.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr uint16_t kAttributeAddress = 0x3C0;
 constexpr uint16_t kMiscOutputRead = 0x3CC;
@@ -42,6 +46,17 @@ constexpr uint16_t kBlankTextCell = 0x0720;  // space, light grey on black
 constexpr uint64_t kHandoutDot = kActiveLines * kDotsPerLine;
 constexpr uint64_t kRetraceDot = kRetraceFirstLine * kDotsPerLine;
 constexpr uint64_t kRetraceDots = kRetraceLines * kDotsPerLine;
+
+// Map Mask bits 3-0 as a byte mask over the four planes' bytes of a word.
+constexpr std::array<uint32_t, 16> kPlaneMasks = [] {
+    std::array<uint32_t, 16> masks{};
+    for (uint32_t bits = 0; bits < 16; ++bits) {
+        for (int p = 0; p < 4; ++p) {
+            if (bits & (1u << p)) masks[bits] |= 0xFFu << (8 * p);
+        }
+    }
+    return masks;
+}();
 
 uint64_t DotAt(Time t) {
     return TicksAt(t, kDotClockHz);
@@ -136,26 +151,26 @@ void Vga::SetCursor(int column, int row) {
 
 uint8_t Vga::Read8(uint16_t offset) const {
     if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
-        return static_cast<uint8_t>(planes_[offset & ~3u] >> (8 * (offset & 3)));
+        return static_cast<uint8_t>(planes_[offset >> 2] >> (8 * (offset & 3)));
     }
-    return static_cast<uint8_t>(planes_[offset] >> (8 * (gc_[kGcReadMapSelect] & 3)));
+    return static_cast<uint8_t>(planes_[Slot(offset)] >> (8 * (gc_[kGcReadMapSelect] & 3)));
 }
 
 void Vga::Write8(uint16_t offset, uint8_t value) {
     if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
         const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
-        uint32_t& word = planes_[offset & ~3u];
+        uint32_t& word = planes_[offset >> 2];
         word = (word & ~lane) | (value * 0x01010101u & lane);
         return;
     }
-    uint32_t& word = planes_[offset];
+    uint32_t& word = planes_[Slot(offset)];
     word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
 }
 
 void Vga::Write32(uint16_t offset, uint32_t value) {
     if ((seq_[kSeqMemoryMode] & kMemoryModeChain4) && (offset & 3) == 0) {
         // One doubleword store fills the same offset of all four planes.
-        uint32_t& word = planes_[offset];
+        uint32_t& word = planes_[offset >> 2];
         word = (word & ~write_mask_) | (value & write_mask_);
         return;
     }
@@ -171,11 +186,22 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
         // Four consecutive chain-4 bytes share one plane offset: store them as one word.
         for (; i < count && (at & 3); ++i)
             Write8(at++, source[i]);
-        for (; i + 4 <= count; i += 4, at = static_cast<uint16_t>(at + 4)) {
-            uint32_t quad;
-            std::memcpy(&quad, source + i, 4);
-            uint32_t& word = planes_[at];
-            word = (word & ~write_mask_) | (quad & write_mask_);
+        while (i + 4 <= count) {
+            // Up to the end of the window, where the offsets wrap to 0.
+            const uint32_t first = at >> 2;
+            const uint32_t words = std::min((count - i) / 4, (1u << 14) - first);
+            uint32_t* word = planes_.data() + first;
+            if (write_mask_ == 0xFFFFFFFF) {
+                std::memcpy(word, source + i, 4 * words);
+            } else {
+                for (uint32_t w = 0; w < words; ++w) {
+                    uint32_t quad;
+                    std::memcpy(&quad, source + i + 4 * w, 4);
+                    word[w] = (word[w] & ~write_mask_) | (quad & write_mask_);
+                }
+            }
+            i += 4 * words;
+            at = static_cast<uint16_t>(at + 4 * words);
         }
     }
     for (; i < count; ++i)
@@ -273,12 +299,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             break;
         case kSequencerData:
             seq_[seq_index_ & 7] = value;
-            if ((seq_index_ & 7) == kSeqMapMask) {
-                write_mask_ = 0;
-                for (int p = 0; p < 4; ++p) {
-                    if (value & (1 << p)) write_mask_ |= 0xFFu << (8 * p);
-                }
-            }
+            if ((seq_index_ & 7) == kSeqMapMask) write_mask_ = kPlaneMasks[value & 0x0F];
             break;
         case kGraphicsIndex:
             gc_index_ = value;
@@ -352,12 +373,19 @@ void Vga::Snapshot(Frame& frame) const {
     // shifted left by two, and takes pixel x from plane x mod 4.
     const bool doubleword = crtc_[kCrtcUnderline] & kUnderlineDoubleword;
     const uint32_t row_bytes = 2u * crtc_[kCrtcOffset];
-    const int shift = doubleword ? 2 : 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         uint8_t* out = frame.pixels.data() + y * kScreenWidth;
         const uint32_t row = displayed_start_ + static_cast<uint32_t>(y) * row_bytes;
+        if (doubleword && (row & 0x3FFF) + kScreenWidth / 4 <= (1u << 14)) {
+            // Doubleword offsets are every fourth one, whose words lie side by side: a row is
+            // one run of them, its pixels already in screen order.
+            std::memcpy(out, planes_.data() + (row & 0x3FFF), kScreenWidth);
+            continue;
+        }
         for (int x = 0; x < kScreenWidth; x += 4) {
-            const uint32_t word = planes_[((row + static_cast<uint32_t>(x / 4)) << shift) & 0xFFFF];
+            const uint32_t address = row + static_cast<uint32_t>(x / 4);
+            const uint32_t word =
+                planes_[Slot(static_cast<uint16_t>(doubleword ? address << 2 : address))];
             out[x] = static_cast<uint8_t>(word);
             out[x + 1] = static_cast<uint8_t>(word >> 8);
             out[x + 2] = static_cast<uint8_t>(word >> 16);

@@ -51,7 +51,7 @@ class Vga : public TimedDevice {
 
     // For tests and the host: state as seen from outside.
     uint8_t PlaneByte(int plane, uint16_t offset) const {
-        return static_cast<uint8_t>(planes_[offset] >> (8 * plane));
+        return static_cast<uint8_t>(planes_[Slot(offset)] >> (8 * plane));
     }
     const std::array<uint8_t, 768>& Dac() const { return dac_; }
     uint8_t Sequencer(uint8_t index) const { return seq_[index & 7]; }
@@ -77,8 +77,13 @@ class Vga : public TimedDevice {
     void LoadDefaultDac();
 
     Machine& machine_;
-    // Plane p's byte at offset o is byte p of planes_[o]: the four planes side by side, so a
-    // chain-4 doubleword and the four pixels of a Mode X byte each sit in one word.
+    // Plane p's byte at offset o is byte p of planes_[Slot(o)]: the four planes side by side,
+    // so a chain-4 doubleword and the four pixels of a Mode X byte each sit in one word. The
+    // words go in the order of the offset rotated right by two bits: chain-4 uses only every
+    // fourth offset, and so its words, a mode 13h screen, lie one after another.
+    static constexpr uint32_t Slot(uint16_t offset) {
+        return static_cast<uint32_t>(offset >> 2) | (offset & 3u) << 14;
+    }
     std::vector<uint32_t> planes_;
     std::array<uint16_t, 80 * 25> text_{};
     bool text_mode_ = true;

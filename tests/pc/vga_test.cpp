@@ -52,6 +52,42 @@ TEST_F(VgaTest, UnchainedWritesGoToEveryPlaneInTheMapMask) {
     EXPECT_EQ(pc::ReadVideo8(100), 0x00);
 }
 
+TEST_F(VgaTest, Chain4BlocksWrapAtTheEndOfTheWindowAndKeepTheMapMask) {
+    // 100 bytes from 65,500: the last 36 of the window, then offsets 0 to 63.
+    std::vector<uint8_t> bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    pc::WriteVideoBlock(65'500, bytes.data(), 100);
+    EXPECT_EQ(pc::ReadVideo8(65'500), 1);
+    EXPECT_EQ(pc::ReadVideo8(65'535), 36);
+    EXPECT_EQ(pc::ReadVideo8(0), 37);
+    EXPECT_EQ(pc::ReadVideo8(63), 100);
+    EXPECT_EQ(pc::ReadVideo8(64), 0);
+    // With planes 1 and 3 masked off, the bytes meant for them leave theirs as they were.
+    pc::FillVideo(0, 0xEE, 16);
+    machine.OutWord(0x3C4, 0x0502);
+    pc::WriteVideoBlock(1, bytes.data(), 14);
+    const uint8_t expected[16] = {0xEE, 0xEE, 2,  0xEE, 4,  0xEE, 6,  0xEE,
+                                  8,    0xEE, 10, 0xEE, 12, 0xEE, 14, 0xEE};
+    for (uint16_t a = 0; a < 16; ++a)
+        EXPECT_EQ(pc::ReadVideo8(a), a == 0 ? 0xEE : expected[a]) << "offset " << a;
+}
+
+TEST_F(VgaTest, Mode13FrameWrapsAtTheEndOfTheMemory) {
+    // A start address 40 doublewords before the end: row 0's right half comes from offset 0.
+    for (uint16_t x = 0; x < 320; ++x)
+        pc::WriteVideo8(x, static_cast<uint8_t>(x));
+    Crtc(0x0C, (0x4000 - 40) >> 8);
+    Crtc(0x0D, (0x4000 - 40) & 0xFF);
+    machine.WaitUntil(machine.Now() + 40'000'000);
+    EXPECT_EQ(last_frame.pixels[159], 0);
+    EXPECT_EQ(last_frame.pixels[160], 0);
+    EXPECT_EQ(last_frame.pixels[161], 1);
+    EXPECT_EQ(last_frame.pixels[319], 159);
+    // Row 1 starts 80 doublewords on, at offset 160 of the window.
+    EXPECT_EQ(last_frame.pixels[320 + 5], 165);
+}
+
 TEST_F(VgaTest, ModeXFrameShowsThePageAtTheStartAddress) {
     EnterModeX();
     Crtc(0x14, 0x00);
