@@ -44,7 +44,11 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (std::fclose(file) != 0) ok = false;
-    if (!ok) error = "cannot write " + path;
+    if (!ok) {
+        // A frame cut short (a full disk) would stay behind as a file no viewer can open.
+        std::remove(path.c_str());
+        error = "cannot write " + path;
+    }
     return ok;
 }
 

@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -85,27 +84,20 @@ TEST_F(WavWriterTest, APathThatCannotBeWrittenFailsAtOnceWithTheReason) {
     EXPECT_EQ(error, "/dev/full: No space left on device");
 }
 
-// A file size limit stands in for a full disk: the write that crosses it is cut short, and
-// every write after fails, as on a disk that fills.
 TEST_F(WavWriterTest, AFullDiskLeavesAFileThatCountsOnlyWhatItTook) {
-    struct rlimit saved = {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     auto writer = host::WavWriter::Open(path, error);
     ASSERT_TRUE(writer) << error;
     const std::vector<int16_t> block(2 * 4800, 7);
     ASSERT_TRUE(writer->Write(block.data(), 1000, error)) << error;  // held back, not yet out
-    // Room for 2,500 frames and half of the next.
-    struct rlimit limit = saved;
-    limit.rlim_cur = 44 + 10002;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_FALSE(writer->Write(block.data(), 4800, error));
-    EXPECT_EQ(error, path + ": File too large");
-    EXPECT_FALSE(writer->Write(block.data(), 1, error));  // nothing more after a failure
-    EXPECT_FALSE(writer->Close(error));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
+    {
+        // Room for 2,500 frames and half of the next.
+        const testing_support::FileSizeLimit full_disk(44 + 10002);
+        EXPECT_FALSE(writer->Write(block.data(), 4800, error));
+        EXPECT_EQ(error, path + ": File too large");
+        EXPECT_FALSE(writer->Write(block.data(), 1, error));  // nothing more after a failure
+        EXPECT_FALSE(writer->Close(error));
+    }
 
     EXPECT_EQ(writer->Frames(), 2500u);
     const std::vector<uint8_t> b = ReadFile(path);
