@@ -24,8 +24,11 @@ PngRecorder::PngRecorder(std::string dir, FrameRange range) : dir_(std::move(dir
     const std::string probe = dir_ + "/.intro-write-test-" + std::to_string(getpid());
     const bool writable = static_cast<bool>(std::ofstream(probe));
     std::filesystem::remove(probe, ec);
-    if (!writable)
+    if (!writable) {
         failure_ = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
+        return;
+    }
+    lock_ = OutputLock::Take(dir_, failure_);
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {

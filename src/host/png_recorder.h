@@ -1,10 +1,12 @@
 // --png DIR: writes the frames of a range as DIR/frame-NNNNNN.png, numbered from power-on.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/frame_image.h"
 #include "host/options.h"
+#include "host/output_lock.h"
 #include "host/recorder.h"
 
 namespace host {
@@ -27,6 +29,7 @@ class PngRecorder : public Recorder {
     FrameRange range_;
     FrameImage image_;
     std::string failure_;
+    std::unique_ptr<OutputLock> lock_;  // the folder is this run's alone
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 // it: a buffered stream reports success for bytes that a later flush may fail to write.
 #include "host/wav_writer.h"
 
+#include "host/output_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,12 +62,8 @@ std::unique_ptr<WavWriter> WavWriter::Open(const std::string& path, std::string&
         error = "standard output is a terminal: give --wav a file, or pipe it into a program";
         return nullptr;
     }
-    const int fd = to_stdout ? STDOUT_FILENO
-                             : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    const int fd = to_stdout ? STDOUT_FILENO : OpenLockedOutput(path, error);
+    if (fd < 0) return nullptr;
     struct stat info = {};
     const bool seekable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     std::unique_ptr<WavWriter> writer(

@@ -1,0 +1,38 @@
+// One run's claim on an output (a WAV or video file, a PNG folder): an exclusive lock held for
+// the whole run, so that a second run started on the same output refuses at once, naming it,
+// instead of mixing its data into the first one's.
+//
+// Every recorder that writes a file or a folder takes one: a file it writes itself through
+// OpenLockedOutput, a file another library opens (the video) or a folder through
+// OutputLock::Take, before anything is truncated or written. The lock is flock(2) on the file
+// or folder: advisory, released by the kernel when the process ends however it ends, so a
+// killed run never leaves a stale lock behind. Pipes, terminals and devices (/dev/null) are
+// never locked: two runs may share them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+// Opens `path` for writing, creating it, and locks it; only then truncates it, so a run that is
+// refused has not cut the other run's file. The descriptor holds the lock until it is closed.
+// -1 with one sentence in `error` when the file cannot be opened or another run holds it.
+int OpenLockedOutput(const std::string& path, std::string& error);
+
+// A lock held for the object's life by a descriptor of its own.
+class OutputLock {
+  public:
+    // Locks the folder or file at `path`, which must exist: a file is opened for writing,
+    // without truncating it. Null with one sentence in `error` when another run holds it.
+    static std::unique_ptr<OutputLock> Take(const std::string& path, std::string& error);
+    ~OutputLock();
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+
+  private:
+    explicit OutputLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace host
