@@ -87,6 +87,28 @@ void Check(bool rule, const std::string& what) {
     if (!rule) throw std::runtime_error("module: " + what);
 }
 
+// The player lays the samples out back to back in card memory, and the card reads one byte
+// past where a voice plays: a stopped one-shot keeps sounding the byte at its end, and a loop
+// interpolates from its last byte towards the byte after its end. Both bytes are checked in
+// that layout, which is all the card holds; nothing is known past the last sample.
+void CheckSampleEdges(const std::vector<Sample>& samples) {
+    std::vector<uint8_t> card;
+    for (const Sample& s : samples)
+        card.insert(card.end(), s.data.begin(), s.data.end());
+    size_t start = 0;
+    for (const Sample& s : samples) {
+        const size_t after = start + (s.loops ? s.loop_end : s.data.size());
+        if (s.loops) {
+            Check(after < card.size() && card[after] == card[start + s.loop_begin],
+                  s.name + ": the byte after its loop end must be its loop's first byte");
+        } else if (!s.data.empty()) {
+            Check(after < card.size() && card[after] == 0x80,
+                  s.name + ": a one-shot must be followed by a silent byte (80h)");
+        }
+        start += s.data.size();
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteS3m(const Score& score, const std::vector<Sample>& samples) {
@@ -100,6 +122,7 @@ std::vector<uint8_t> WriteS3m(const Score& score, const std::vector<Sample>& sam
         Check(!s.loops || (s.loop_begin < s.loop_end && s.loop_end <= s.data.size()),
               s.name + ": loop outside the sample");
     }
+    CheckSampleEdges(samples);
     for (const uint8_t order : score.orders)
         Check(order < score.patterns.size(), "order names a missing pattern");
     for (const Pattern& pattern : score.patterns)

@@ -16,6 +16,18 @@ uint8_t ToUnsigned(double value) {
     return static_cast<uint8_t>(std::lround(clipped * 127.0) + 128);
 }
 
+// The card interpolates from a loop's last byte towards the byte after it, which it takes
+// from memory, even across the loop end; a copy of the loop's first byte there keeps the
+// join as smooth as the loop itself.
+void AddLoopGuard(Sample& s) {
+    s.data.push_back(s.data[s.loop_begin]);
+}
+
+// A one-shot ends with its voice stopped at its end address, still sounding the byte there:
+// the next sample's first. So every drum starts from silence (a one-sample lead-in), and the
+// drums lie together in front of a tone that starts at a zero crossing.
+constexpr uint8_t Silence = 0x80;
+
 // Soft clipping: louder drums in the same 8 bits, with a little of a driven mixer's crunch.
 double Drive(double value, double amount) {
     return std::tanh(amount * value) / std::tanh(amount);
@@ -42,14 +54,16 @@ constexpr uint32_t TwoOctavesUp = 4;
 constexpr uint32_t Cycle32 = 8363;
 
 // The first instrument: 24 bytes, a 4-byte attack and a 20-byte pulse cycle looped from 4 to
-// 24. 20 x 261.6 Hz plays its C-4 in tune; written notes sound two octaves higher.
+// 24. 20 x 261.6 Hz plays its C-4 in tune; written notes sound two octaves higher. The cycle
+// starts on a mid-level step between its low and high halves: the player copies the loop's
+// first byte over the next instrument's first byte, which is silence, so the two must agree.
 Sample Lead() {
     Sample s{"square lead", {}, true, 4, 24, 44, 5233 * TwoOctavesUp};
     const double attack[4] = {0.0, 0.35, 0.6, 0.75};
     for (double a : attack)
         s.data.push_back(ToUnsigned(a));
     for (int i = 0; i < 20; ++i)
-        s.data.push_back(ToUnsigned(i < 8 ? 0.55 : -0.55));
+        s.data.push_back(ToUnsigned(i == 0 || i == 9 ? 0.0 : i < 9 ? 0.55 : -0.55));
     return s;
 }
 
@@ -76,6 +90,7 @@ Sample Bass() {
         for (double v : wave)
             s.data.push_back(ToUnsigned(v));
     }
+    AddLoopGuard(s);
     return s;
 }
 
@@ -92,14 +107,18 @@ Sample Pad() {
         }
         s.data.push_back(ToUnsigned(v * 0.33));
     }
+    AddLoopGuard(s);
     return s;
 }
 
-// A 25% pulse, the voice of the arpeggios.
+// A 25% pulse, the voice of the arpeggios, with its mean taken out (+0.9 for a quarter, -0.3
+// for the rest): the same tone, but no level of its own for as long as it plays, which the
+// mix would carry as a DC offset.
 Sample Chip() {
     Sample s{"chip pulse", {}, true, 0, 32, 36, Cycle32 * TwoOctavesUp};
     for (int i = 0; i < 32; ++i)
-        s.data.push_back(ToUnsigned(i < 8 ? 0.6 : -0.6));
+        s.data.push_back(ToUnsigned(i < 8 ? 0.9 : -0.3));
+    AddLoopGuard(s);
     return s;
 }
 
@@ -116,6 +135,7 @@ Sample Bell() {
         for (double v : wave)
             s.data.push_back(ToUnsigned(v));
     }
+    AddLoopGuard(s);
     return s;
 }
 
@@ -126,6 +146,7 @@ constexpr double DrumRate = DrumC2Spd;
 // A sine falling from 160 to 45 Hz.
 Sample Kick() {
     Sample s{"kick", {}, false, 0, 0, 64, DrumC2Spd};
+    s.data.push_back(Silence);
     double phase = 0;
     for (int i = 0; i < 2200; ++i) {
         const double t = i / DrumRate;
@@ -140,6 +161,7 @@ Sample Kick() {
 // Noise over a short 190 Hz body.
 Sample Snare() {
     Sample s{"snare", {}, false, 0, 0, 56, DrumC2Spd};
+    s.data.push_back(Silence);
     Noise noise;
     for (int i = 0; i < 2600; ++i) {
         const double t = i / DrumRate;
@@ -152,6 +174,7 @@ Sample Snare() {
 // Noise with its low end taken off by differencing: a thin hat.
 Sample Hat(const char* name, int length, double decay) {
     Sample s{name, {}, false, 0, 0, 40, DrumC2Spd};
+    s.data.push_back(Silence);
     Noise noise;
     double previous = 0;
     for (int i = 0; i < length; ++i) {
@@ -166,15 +189,9 @@ Sample Hat(const char* name, int length, double decay) {
 }  // namespace
 
 std::vector<Sample> MakeSamples() {
-    return {Lead(),
-            Bass(),
-            Pad(),
-            Chip(),
-            Bell(),
-            Kick(),
-            Snare(),
-            Hat("closed hat", 700, 90),
-            Hat("open hat", 2600, 12)};
+    // Each drum is followed by another's silent lead-in, the last one by the pad.
+    return {Lead(), Bass(), Kick(), Snare(), Hat("closed hat", 700, 90), Hat("open hat", 2600, 12),
+            Pad(),  Chip(), Bell()};
 }
 
 }  // namespace tools

@@ -40,6 +40,20 @@ constexpr uint8_t RampStopped = 3;
 constexpr uint16_t DelayPort = 0x300;
 constexpr int DelayReads = 7;
 
+// Interrupts stay off from a register select to its data, so that a handler coming in (the
+// card's own, entered again while a tick is at work) falls only between two accesses, where
+// it may select registers of its own. Held as PUSHF; CLI ... POPF: a caller that had them
+// off keeps them off.
+bool HoldInterrupts() {
+    const bool were_enabled = pc::InterruptsEnabled();
+    pc::DisableInterrupts();
+    return were_enabled;
+}
+
+void ReleaseInterrupts(bool were_enabled) {
+    if (were_enabled) pc::EnableInterrupts();
+}
+
 void SetDramAddress(uint32_t address) {
     Gf1Write16(Gf1DramAddressLow, static_cast<uint16_t>(address));
     Gf1Write8(Gf1DramAddressHigh, static_cast<uint8_t>((address >> 16) & 0x0F));
@@ -58,18 +72,25 @@ void Gf1SelectVoice(uint8_t voice) {
 }
 
 void Gf1Write8(uint8_t reg, uint8_t value) {
+    const bool were_enabled = HoldInterrupts();
     pc::OutPort(Gf1Ports.register_select, reg);
     pc::OutPort(Gf1Ports.data_high, value);
+    ReleaseInterrupts(were_enabled);
 }
 
 void Gf1Write16(uint8_t reg, uint16_t value) {
+    const bool were_enabled = HoldInterrupts();
     pc::OutPort(Gf1Ports.register_select, reg);
     pc::OutPortWord(Gf1Ports.data_low, value);
+    ReleaseInterrupts(were_enabled);
 }
 
 uint8_t Gf1Read8(uint8_t reg) {
+    const bool were_enabled = HoldInterrupts();
     pc::OutPort(Gf1Ports.register_select, reg);
-    return pc::InPort(Gf1Ports.data_high);
+    const uint8_t value = pc::InPort(Gf1Ports.data_high);
+    ReleaseInterrupts(were_enabled);
+    return value;
 }
 
 void Gf1WriteAddress(uint8_t high_register, uint16_t low, uint8_t high) {

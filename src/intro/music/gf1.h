@@ -58,7 +58,8 @@ constexpr int PlayerVoices = 6;
 // Timer 1 interrupt enable in 45h, and its pending bit in the IRQ status port.
 constexpr uint8_t Gf1Timer1Irq = 0x04;
 
-// Every access is a select and then the data; nothing may fall between the two.
+// Every access is a select and then the data, with interrupts held off between the two, so
+// that nothing falls between them.
 void Gf1SelectVoice(uint8_t voice);
 void Gf1Write8(uint8_t reg, uint8_t value);
 void Gf1Write16(uint8_t reg, uint16_t value);

@@ -37,12 +37,13 @@ uint8_t HookedVector = 0;
 pc::InterruptHandler SavedVector = nullptr;
 uint16_t SavedMasks = 0;  // low byte from port 21h, high byte from port A1h
 
-// The handler runs with interrupts enabled, so it can be entered again while an earlier
-// entry is still at work with the card. A nested entry must not select a register between
-// the select and the data of the one it interrupted, so it leaves the card alone and tells
-// the outer entry, which looks at the card again before it lets go.
-bool CardInUse = false;
-bool InterruptDeferred = false;
+// The handler runs its ticks with interrupts enabled, so it is entered again while a tick is
+// at work: every 400 us, and more often after a slower handler of higher priority has held
+// the tick up. Each entry acknowledges its own expiry and adds its step (the register pairs
+// keep it from falling inside one of the tick's), but only one entry plays ticks: a carry
+// that comes meanwhile is owed, and the playing entry plays it after its own.
+bool TickPlaying = false;
+uint16_t TicksOwed = 0;
 
 void InitLayer(uint16_t port, uint8_t irq) {
     BasePort = port;
@@ -57,7 +58,8 @@ void WriteMasks(uint16_t masks) {
     pc::OutPort(PicSlaveMask, static_cast<uint8_t>(masks >> 8));
 }
 
-void ServeCard() {
+// Returns whether the tempo accumulator carried: a tick is due.
+bool AcknowledgeCard() {
     bool carried = false;
     if (pc::InPort(Gf1Ports.irq_status) & Gf1Timer1Irq) {
         // Clearing the enable acknowledges timer 1; setting it again keeps it interrupting.
@@ -70,7 +72,7 @@ void ServeCard() {
     // The card raises its line only when nothing was pending, so a voice interrupt left
     // standing would block every later one, the timer's included.
     Gf1Read8(Gf1IrqSource);
-    if (carried) PlayerTick();
+    return carried;
 }
 
 }  // namespace
@@ -115,25 +117,27 @@ void GusStop() {
 }
 
 void GusTimerHandler() {
-    pc::EnableInterrupts();
+    // Interrupts stay off until timer 1 is acknowledged. Its pending bit is a flag, not a
+    // count: while it stands, every further expiry is lost, and the frame timer's handler,
+    // which would come in first, keeps the processor for up to 2 ms.
     // Both controllers, whatever the line: one of the second controller needs both, and an
     // EOI to a controller with nothing in service does nothing.
     pc::OutPort(PicMasterCommand, EndOfInterrupt);
     pc::OutPort(PicSlaveCommand, EndOfInterrupt);
+    if (!AcknowledgeCard()) return;
+    ++TicksOwed;
+    if (TickPlaying) return;
 
-    if (CardInUse) {
-        InterruptDeferred = true;
-        return;
-    }
-    CardInUse = true;
-    for (;;) {
-        ServeCard();
-        // The last look at the flag and letting go of the card must be one step.
-        pc::DisableInterrupts();
-        if (!std::exchange(InterruptDeferred, false)) break;
+    // What is owed is looked at with interrupts off, so no entry can add a tick between the
+    // last look and letting go.
+    TickPlaying = true;
+    while (TicksOwed != 0) {
+        --TicksOwed;
         pc::EnableInterrupts();
+        PlayerTick();
+        pc::DisableInterrupts();
     }
-    CardInUse = false;
+    TickPlaying = false;
 }
 
 void ResetGusPlayer() {
@@ -145,8 +149,8 @@ void ResetGusPlayer() {
     HookedVector = 0;
     SavedVector = nullptr;
     SavedMasks = 0;
-    CardInUse = false;
-    InterruptDeferred = false;
+    TickPlaying = false;
+    TicksOwed = 0;
     TempoStep = InitialTempoStep;
     TempoAccumulator = 0;
 }

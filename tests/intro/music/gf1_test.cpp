@@ -1,4 +1,5 @@
-// The GF1 layer against the card model: the reset, register-pair addresses and card memory.
+// The GF1 layer against the card model: the reset, register-pair addresses, card memory, and
+// register accesses that an interrupt cannot split.
 #include "intro/music/gf1.h"
 
 #include "pc/gus.h"
@@ -73,6 +74,45 @@ TEST_F(Gf1Test, PeekAndPokeReachAnyOfTheTwentyAddressBits) {
     EXPECT_EQ(Card().Memory(0xFFFFF), 0x33);
     EXPECT_EQ(Gf1PeekDram(0xFFFFF), 0x33);
     EXPECT_EQ(Card().Memory(0x0FFFF), 0x00);
+}
+
+// A handler that comes in while the register select names the pan or the volume finds that
+// register already holding what the interrupted code was writing: it came between two
+// accesses, never between a select and its data, so it could select registers of its own.
+constexpr uint16_t RegisterSelectPort = 0x323;
+constexpr uint8_t Voice = 3;
+uint8_t PanBeingWritten = 0;
+uint16_t VolumeBeingWritten = 0;
+int Interrupts = 0;
+int PairsSplit = 0;
+
+void InspectingClockHandler() {
+    pc::OutPort(0x20, 0x20);
+    ++Interrupts;
+    const uint8_t select = pc::InPort(RegisterSelectPort);
+    const pc::Gus::VoiceState voice = pc::Machine::Current().gus()->Voice(Voice);
+    if (select == Gf1PanPosition && voice.pan != PanBeingWritten) ++PairsSplit;
+    if (select == Gf1CurrentVolume && voice.volume != VolumeBeingWritten) ++PairsSplit;
+}
+
+TEST_F(Gf1Test, NoInterruptComesBetweenARegisterSelectAndItsData) {
+    Interrupts = PairsSplit = 0;
+    pc::SetInterruptVector(0x08, InspectingClockHandler);
+    // The PIT every 997 clocks (835.6 us), which falls at every point of the four accesses
+    // of the loop below in turn.
+    pc::OutPort(0x43, 0x36);
+    pc::OutPort(0x40, static_cast<uint8_t>(997 & 0xFF));
+    pc::OutPort(0x40, static_cast<uint8_t>(997 >> 8));
+    Gf1SelectVoice(Voice);
+    for (int i = 1; i <= 20000; ++i) {
+        PanBeingWritten = static_cast<uint8_t>(i & 15);
+        Gf1Write8(Gf1PanPosition, PanBeingWritten);
+        VolumeBeingWritten = static_cast<uint16_t>(i << 4);
+        Gf1Write16(Gf1CurrentVolume, VolumeBeingWritten);
+    }
+    EXPECT_GT(Interrupts, 80);
+    EXPECT_EQ(PairsSplit, 0);
+    EXPECT_TRUE(pc::InterruptsEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "intro/music/gf1.h"
+#include "intro/music/sequencer.h"
 #include "intro/music/tempo.h"
 #include "pc/gus.h"
 #include "pc/platform.h"
@@ -27,7 +28,10 @@ void Untouched() {}
 
 class GusPlayerTest : public testing_support::MachineTest {
   protected:
-    GusPlayerTest() : MachineTest(testing_support::CardAt220Config()) { ResetGusPlayer(); }
+    GusPlayerTest() : MachineTest(testing_support::CardAt220Config()) {
+        ResetGusPlayer();
+        ResetSequencer();
+    }
 
     void RunFor(pc::Time time) { machine.WaitUntil(machine.Now() + time); }
     void SetMasks(uint8_t master, uint8_t slave) {
@@ -178,22 +182,17 @@ TEST_F(GusPlayerTest, AVoiceInterruptOnlyClearsItsSource) {
     EXPECT_EQ(TempoAccumulator, 2500);
 }
 
-// The card handler runs with interrupts enabled, and a slower one of higher priority can hold
-// it up until timer 1 interrupts again. That second entry must not step in between the first
-// one's register selects and their data, and the card must go on interrupting afterwards.
-constexpr uint16_t RegisterSelectPort = 0x323;
+// The card handler plays its ticks with interrupts enabled, and a slower handler of higher
+// priority can hold a tick up until timer 1 has run out again, and again: the card then
+// interrupts inside that handler, and those entries find a tick at work. Every expiry must
+// still be counted and every carry played, once.
 bool InCardHandler = false;
 int NestedCardEntries = 0;
-int SelectsDisturbed = 0;
 
 void WatchedCardHandler() {
     const bool nested = std::exchange(InCardHandler, true);
-    const uint8_t select = pc::InPort(RegisterSelectPort);
+    if (nested) ++NestedCardEntries;
     GusTimerHandler();
-    if (nested) {
-        ++NestedCardEntries;
-        if (pc::InPort(RegisterSelectPort) != select) ++SelectsDisturbed;
-    }
     InCardHandler = nested;
 }
 
@@ -201,34 +200,34 @@ void SlowClockHandler() {
     pc::OutPort(0x20, 0x20);
     if (!InCardHandler) return;
     pc::EnableInterrupts();
-    // Holds the card handler up until timer 1 is pending again, or for at most 450 us.
-    for (int i = 0; i < 450 && !(pc::InPort(IrqStatusPort) & Gf1Timer1Irq); ++i) {
-    }
+    // 450 us, longer than timer 1's period.
+    for (int i = 0; i < 450; ++i)
+        pc::InPort(IrqStatusPort);
 }
 
-TEST_F(GusPlayerTest, AnInterruptWhileTheHandlerIsHeldUpLeavesTheCardAloneAndIsServedLater) {
+TEST_F(GusPlayerTest, ATickHeldUpLosesNoExpiryAndPlaysEveryCarryOnce) {
     InCardHandler = false;
-    NestedCardEntries = SelectsDisturbed = 0;
+    NestedCardEntries = 0;
     GusInit(0x220, 5);
-    TempoStep = 1;
+    // A carry at every expiry but the first, and no row ever read: TickCounter counts ticks.
+    Speed = 0xFFFF;
+    TempoStep = 0xFFFF;
     GusStart();
+    const pc::Time start = machine.Now();
     pc::SetInterruptVector(0x0D, WatchedCardHandler);
     pc::SetInterruptVector(0x08, SlowClockHandler);
-    // The PIT at 1193182 / 997 Hz, so its interrupts fall at every point of timer 1's period.
+    // The PIT at 1193182 / 997 Hz, so its interrupts fall at every point of a tick.
     pc::OutPort(0x43, 0x36);
     pc::OutPort(0x40, static_cast<uint8_t>(997 & 0xFF));
     pc::OutPort(0x40, static_cast<uint8_t>(997 >> 8));
-    RunFor(4 * Second);
-    EXPECT_GT(NestedCardEntries, 0);
-    EXPECT_EQ(SelectsDisturbed, 0);
-    // Held up between "45h := 0" and "45h := 4", the card itself lets an expiry pass unseen;
-    // but each one that was seen has been served, and none left the line stuck.
-    EXPECT_GT(TempoAccumulator, 9900);
+    machine.WaitUntil(start + 4 * Second);
+    EXPECT_GT(NestedCardEntries, 400);
 
-    SetMasks(0x01, 0x00);  // the slow clock quiet again
-    const uint16_t before = TempoAccumulator;
-    RunFor(Second);
-    EXPECT_EQ(TempoAccumulator, before + 2500);
+    // The slow clock quiet again, so that the count can be read between two expiries: 12500
+    // of them in five seconds.
+    SetMasks(0x01, 0x00);
+    machine.WaitUntil(start + 5 * Second + Margin);
+    EXPECT_EQ(TickCounter, 12500 - 1);
 }
 
 TEST_F(GusPlayerTest, NoCardAtThePortMeansNoInterruptAndNothingBreaks) {
