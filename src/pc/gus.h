@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/gus_voice.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -34,40 +36,23 @@ class Gus : public TimedDevice {
     // Output rate in millihertz (617400000 / n, rounded), as the audio hook receives it.
     uint32_t RateMillihertz() const;
 
+    // --- Each voice on its own ---
+    // While on, the card keeps each voice's share of every block it sends: during the audio
+    // hook, VoiceOutput(v) holds voice v's part of that very block, frame for frame, as
+    // stereo pairs before the sum (voices the card does not service give 0). The block is
+    // their sum, saturated to 16 bits. Off at power-on; it changes nothing in the output.
+    void KeepVoiceOutput(bool keep);
+    std::span<const int32_t> VoiceOutput(int voice) const;
+
     // --- What tests may look at ---
-    struct VoiceState {
-        uint8_t control;      // register 00h as read back
-        uint16_t frequency;   // 01h
-        uint32_t loop_start;  // 20.9: sample address << 9 | fraction
-        uint32_t end;
-        uint32_t position;
-        uint16_t volume;  // 09h
-        uint8_t pan;
-        uint8_t ramp_control;  // 0Dh as read back
-    };
-    VoiceState Voice(int voice) const;
+    using VoiceState = GusVoiceState;
+    VoiceState Voice(int voice) const { return voices_[voice & (kVoices - 1)].State(); }
     uint8_t Memory(uint32_t address) const { return memory_[address & (kMemorySize - 1)]; }
     int ActiveVoices() const { return active_voices_; }
     // Output frames rendered since power-on.
     uint64_t FramesRendered() const { return rendered_; }
 
   private:
-    struct VoiceRegisters {
-        uint8_t control = 0;
-        uint16_t frequency = 0;
-        uint32_t loop_start = 0;
-        uint32_t end = 0;
-        uint32_t position = 0;
-        uint16_t volume = 0;
-        uint8_t pan = 7;
-        uint8_t ramp_rate = 0;
-        uint8_t ramp_start = 0;
-        uint8_t ramp_end = 0;
-        uint8_t ramp_control = 0;
-        uint32_t ramp_wait = 0;  // output frames until the ramp's next step
-        bool wave_irq = false;
-        bool ramp_irq = false;
-    };
     struct Timer {
         uint8_t count = 0;
         Time tick = 0;  // one step of the count
@@ -93,16 +78,19 @@ class Gus : public TimedDevice {
     void CatchUp(Time now);
     void RunTimers(Time now);
     void Render(uint32_t frames);
-    void RenderVoice(VoiceRegisters& voice, int32_t* mix, uint32_t frames);
-    void StepRamp(VoiceRegisters& voice);
     void Deliver();
+    // Takes voice v's pending wave and ramp interrupts into the card's masks.
+    void NoteVoiceIrq(int voice);
     void UpdateIrq();
     uint8_t IrqStatus() const;
 
     Machine& machine_;
     uint16_t base_;
     std::vector<uint8_t> memory_;
-    std::array<VoiceRegisters, kVoices> voices_{};
+    std::array<GusVoice, kVoices> voices_{};
+    // Bit v: voice v has a wave (ramp) interrupt pending.
+    uint32_t wave_irqs_ = 0;
+    uint32_t ramp_irqs_ = 0;
 
     uint8_t mix_control_ = 0;
     bool latch_open_ = false;
@@ -131,7 +119,12 @@ class Gus : public TimedDevice {
     uint64_t rendered_ = 0;         // frames rendered since power-on
     Time next_frame_time_ = 0;      // when frame `rendered_ + 1` falls due
     std::vector<int16_t> pending_;  // rendered, not yet delivered (L, R)
+    // Each voice's share of the chunk being rendered (L, R), before the sum, and the sum.
+    std::array<std::vector<int32_t>, kVoices> voice_out_;
     std::vector<int32_t> mix_;
+    // With KeepVoiceOutput: each voice's share of what is pending.
+    bool keep_voice_output_ = false;
+    std::array<std::vector<int32_t>, kVoices> voice_pending_;
 };
 
 }  // namespace pc

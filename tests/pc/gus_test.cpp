@@ -2,7 +2,10 @@
 // the IRQ latch, all reached through the card's ports.
 #include "pc/gus.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "pc/platform.h"
 #include "support/machine_test.h"
@@ -320,6 +323,59 @@ TEST_F(GusTest, EachBlockOfSoundCarriesTheTimeOfItsFirstFrame) {
     ASSERT_GT(blocks.size(), 2u);
     for (const auto& [first, time] : blocks)
         EXPECT_EQ(time, pc::TimeOfTick(first, 617400, 14));
+}
+
+// Stems: each voice's share of a block, read during the audio hook, sums to the block.
+TEST_F(GusTest, EachVoicesShareOfABlockSumsToTheMix) {
+    std::vector<std::array<std::vector<int32_t>, 3>> shares;  // voices 0-2, block by block
+    size_t blocks = 0, mismatches = 0, idle_voice_values = 0;
+    std::vector<int16_t> last_mix;
+    for (uint32_t i = 0; i < 64; ++i)
+        Poke(i, static_cast<uint8_t>(i * 4));
+    Run();
+    gus.KeepVoiceOutput(true);
+    machine.Hooks().audio = [&](const int16_t* samples, size_t frames, uint32_t, pc::Time) {
+        ++blocks;
+        std::array<std::vector<int32_t>, 3> block;
+        for (int v = 0; v < pc::Gus::kVoices; ++v) {
+            const std::span<const int32_t> share = gus.VoiceOutput(v);
+            ASSERT_EQ(share.size(), 2 * frames) << "voice " << v;
+            if (v < 3) block[v].assign(share.begin(), share.end());
+            // Voices 16-31 are not serviced with 16 active.
+            if (v >= 16)
+                idle_voice_values += share.size() - std::count(share.begin(), share.end(), 0);
+        }
+        for (size_t i = 0; i < 2 * frames; ++i) {
+            const int32_t sum = block[0][i] + block[1][i] + block[2][i];
+            if (samples[i] != std::clamp(sum, -32768, 32767)) ++mismatches;
+        }
+        shares.push_back(std::move(block));
+        last_mix.assign(samples, samples + 2 * frames);
+    };
+    // Two voices held on 7Fh, full left: their sum clips. A third loops the ramp on the right.
+    Poke(0x100, 0x7F);
+    Park(0, 0x100, 0);
+    Park(1, 0x100, 0);
+    Park(2, 0, 15);
+    WriteAddress(0x04, 31);
+    Write16(0x01, 0x0400);
+    Write8(0x00, 0x08);
+    Play(20 * 1000 * kMicrosecond);
+    ASSERT_GT(blocks, 2u);
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(idle_voice_values, 0u);
+    const std::array<std::vector<int32_t>, 3>& last = shares.back();
+    EXPECT_EQ(last[0][0], 32512);  // 7Fh x 256, left
+    EXPECT_EQ(last[0][1], 0);
+    EXPECT_EQ(last_mix[0], 32767);      // 2 x 32512 saturates
+    EXPECT_NE(last[2][1], last[2][3]);  // the ramp moves on the right
+
+    // Off again: nothing is kept.
+    gus.KeepVoiceOutput(false);
+    machine.Hooks().audio = [&](const int16_t*, size_t, uint32_t, pc::Time) {
+        EXPECT_TRUE(gus.VoiceOutput(0).empty());
+    };
+    Play(10 * 1000 * kMicrosecond);
 }
 
 TEST_F(GusTest, VolumeIsLogarithmicAndPanLinear) {
