@@ -6,6 +6,7 @@
 #include "host/options.h"
 #include "host/run.h"
 #include "host/standard_streams.h"
+#include "host/timeline.h"
 
 int main(int argc, char** argv) {
     host::OpenClosedStandardStreams();
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
             return 0;
         case host::ParsedCommandLine::Action::Version:
             std::puts(host::VersionText().c_str());
+            return 0;
+        case host::ParsedCommandLine::Action::ListEffects:
+            for (const std::string_view name : host::kEffectNames) {
+                std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+            }
             return 0;
         case host::ParsedCommandLine::Action::BadUsage:
             std::fprintf(stderr, "intro: %s (see intro --help)\n", command.error.c_str());

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "host/key_mapping.h"
+#include "host/timeline.h"
 #include "pc/bios.h"
 
 namespace host {
@@ -74,14 +75,15 @@ using Setter = bool (*)(const OptionRow& row, std::string_view value, Options& o
 
 // One option: all that the parser, --help and the README know of it.
 struct OptionRow {
-    std::string_view name;   // "--scale"
-    std::string_view value;  // what it takes, as --help shows it ("N"); empty for a switch
-    std::string_view help;   // one sentence for --help and the README
+    std::string_view name = {};   // "--scale"
+    std::string_view value = {};  // what it takes, as --help shows it ("N"); empty for a switch
+    std::string_view help = {};   // one sentence for --help and the README
     Setter set = nullptr;
     // What a bad value should have been, for "--png needs a directory"; a whole number's
     // is made from its range.
     std::string_view needs = {};
     Range range = {};
+    std::span<const std::string_view> choices = {};  // a value that must be one of these
     // --help and --version: the option is the whole request, and the rest goes unread.
     Action action = Action::Run;
     std::string_view alias = {};
@@ -103,6 +105,15 @@ bool SetText(const OptionRow&, std::string_view value, Options& options) {
 }
 
 template <auto member>
+bool SetChoice(const OptionRow& row, std::string_view value, Options& options) {
+    if (std::find(row.choices.begin(), row.choices.end(), value) == row.choices.end()) {
+        return false;
+    }
+    options.*member = std::string(value);
+    return true;
+}
+
+template <auto member>
 bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
     int64_t number = 0;
     if (!ParseNumber(value, number) || number < row.range.low || number > row.range.high) {
@@ -114,8 +125,9 @@ bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
 }
 
 // Every option, in the order --help lists them. A new one is its field in Options and a row
-// here (SetSwitch, SetText, SetNumber, or a lambda for a syntax of its own); the options test
-// then prints the README's new table.
+// here (SetSwitch, SetText, SetNumber, SetChoice, or a lambda for a syntax of its own; a row
+// that needs the later fields names them, .choices = ...); the options test then prints the
+// README's new table.
 constexpr OptionRow kOptions[] = {
     {"--headless", "",
      "no window and no sound device: runs as fast as it can, with a progress bar on a terminal",
@@ -170,8 +182,17 @@ constexpr OptionRow kOptions[] = {
      {},
      {1, 16}},
     {"--fullscreen", "", "starts in fullscreen", SetSwitch<&Options::fullscreen>},
-    {"--help", "", "prints this help", nullptr, {}, {}, Action::Help, "-h"},
-    {"--version", "", "prints the version", nullptr, {}, {}, Action::Version},
+    {.name = "--from",
+     .value = "NAME",
+     .help = "starts at that effect: the machine runs unseen and unheard up to its first frame, "
+             "and from there shows, plays and records just what the whole show does",
+     .set = SetChoice<&Options::from>,
+     .choices = kEffectNames},
+    {.name = "--list-effects",
+     .help = "prints the names of the show's effects, in their order",
+     .action = Action::ListEffects},
+    {.name = "--help", .help = "prints this help", .action = Action::Help, .alias = "-h"},
+    {.name = "--version", .help = "prints the version", .action = Action::Version},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -183,6 +204,14 @@ const OptionRow* FindOption(std::string_view name) {
 
 std::string Needs(const OptionRow& row) {
     if (!row.needs.empty()) return std::string(row.needs);
+    if (!row.choices.empty()) {
+        std::string text = "one of ";
+        for (size_t i = 0; i < row.choices.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += row.choices[i];
+        }
+        return text;
+    }
     return "a whole number from " + std::to_string(row.range.low) + " to " +
            std::to_string(row.range.high);
 }

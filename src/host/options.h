@@ -31,11 +31,12 @@ struct Options {
     bool gus_card = true;
     int scale = 3;
     bool fullscreen = false;
+    std::string from;  // --from: the effect to start at (one of kEffectNames); empty: power-on
     bool operator==(const Options&) const = default;
 };
 
 struct ParsedCommandLine {
-    enum class Action { Run, Help, Version, BadUsage };
+    enum class Action { Run, Help, Version, ListEffects, BadUsage };
     Action action = Action::Run;
     Options options;
     std::string error;  // one line, for BadUsage

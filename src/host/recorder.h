@@ -1,6 +1,7 @@
 // What every output of a run shares: it takes the frames the VGA hands out and the blocks of
 // samples the card sends, each with its virtual time, and is finished once at the end. The
-// session feeds a list of them; a new kind of output is one more class behind this.
+// session feeds a list of them (recorders.cpp); a new kind of output is one more class
+// behind this and one line there.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,11 @@ class Recorder {
     // A frame as the VGA handed it out; `frame.time` is its virtual time.
     virtual void TakeFrame(const pc::Frame& frame) = 0;
     virtual void TakeSamples(const AudioBlock& block) = 0;
+    // Sound from before a recording starts or resumes (--from, a skip in the window): not to
+    // be recorded, but a recorder whose output depends on what came before (a resampler's
+    // filter) takes it in, so that from the start it records just what the whole show's
+    // recording has there.
+    virtual void SkipSamples(const AudioBlock&) {}
     // Ends the output so that it is whole (flushed, headers patched, closed); called once,
     // on every way a run ends.
     virtual void Finish() = 0;

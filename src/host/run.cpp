@@ -19,6 +19,7 @@
 
 #include "host/frame_image.h"
 #include "host/key_feed.h"
+#include "host/pacer.h"
 #include "host/png_file.h"
 #include "host/progress_line.h"
 #include "host/recorders.h"
@@ -44,9 +45,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWatchdogLimit = std::chrono::seconds(5);
 // How long a stopped machine may take to reach its next port access before we give up on it.
 constexpr auto kStopGrace = std::chrono::seconds(3);
-// A window run that falls this far behind the wall clock (a slow host, a suspended process)
-// starts again from where it is instead of racing to catch up.
-constexpr auto kMaxLag = std::chrono::milliseconds(250);
 constexpr int kLoopMilliseconds = 10;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
@@ -109,37 +107,6 @@ class FrameMailbox {
     uint64_t taken_ = 0;
 };
 
-// Keeps a window run's virtual time level with the wall clock, in the frame hook only, so
-// the model itself never sleeps.
-class Pacer {
-  public:
-    void WaitUntil(pc::Time virtual_time) {
-        const auto due = start_ + std::chrono::nanoseconds(virtual_time);
-        const auto now = Clock::now();
-        if (now - due > kMaxLag) {
-            start_ += now - due;
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        stop_changed_.wait_until(lock, due, [this] { return stopping_; });
-    }
-    // Wall time that passed while the show was not running (a key wait) does not count.
-    void Skip(Clock::duration pause) { start_ += pause; }
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        stop_changed_.notify_all();
-    }
-
-  private:
-    Clock::time_point start_ = Clock::now();
-    std::mutex mutex_;
-    std::condition_variable stop_changed_;
-    bool stopping_ = false;
-};
-
 std::string FreeScreenshotPath() {
     for (int n = 1; n < 10000; ++n) {
         char name[32];
@@ -156,7 +123,8 @@ class Session {
         : options_(options),
           // Standard output carrying data (hash lines, a WAV stream) leaves the text to stderr.
           console_(options.hash || WavOnStdout(options) ? stderr : stdout),
-          terminal_(console_) {}
+          terminal_(console_),
+          pacer_(!options.headless, MarkName(options.from)) {}
 
     int Run();
 
@@ -236,6 +204,7 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
+        pacer_.Mark(name, begin, machine_->Now());
     };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
@@ -246,20 +215,29 @@ pc::MachineHooks Session::MakeHooks() {
 
 void Session::OnFrame(const pc::Frame& frame) {
     frames_.store(frame.number + 1, std::memory_order_relaxed);
+    // Shut while skipping to an effect: the frame is neither shown nor recorded.
+    if (!pacer_.IsOpen()) return;
     for (const auto& recorder : recorders_)
         recorder->TakeFrame(frame);
     CheckRecorders();
-    if (window_) {
-        mailbox_.Post(frame);
-        pacer_.WaitUntil(frame.time);
-    }
+    if (window_) mailbox_.Post(frame);
+    pacer_.WaitForFrame(frame.time);
 }
 
 void Session::OnAudio(const AudioBlock& block) {
-    for (const auto& recorder : recorders_)
-        recorder->TakeSamples(block);
+    const AudioBlock heard = pacer_.HeardPart(block);
+    if (heard.frames < block.frames) {
+        const AudioBlock skipped{block.samples, block.frames - heard.frames, block.rate_millihertz,
+                                 block.time};
+        for (const auto& recorder : recorders_)
+            recorder->SkipSamples(skipped);
+    }
+    if (heard.frames > 0) {
+        for (const auto& recorder : recorders_)
+            recorder->TakeSamples(heard);
+        sound_.Play(heard);
+    }
     CheckRecorders();
-    sound_.Play(block);
 }
 
 // The first recorder that fails stops the run with its reason.
@@ -281,7 +259,7 @@ bool Session::OnKeyWait() {
     }
     const auto begin = Clock::now();
     const bool key = keys_->WaitForKey();
-    pacer_.Skip(Clock::now() - begin);
+    pacer_.Discount(Clock::now() - begin);
     return key;
 }
 
@@ -332,8 +310,14 @@ void Session::OnHostCommand(HostCommand command) {
             Screenshot();
             break;
         case HostCommand::Pause:
+            pacer_.TogglePause();
+            break;
         case HostCommand::Step:
+            pacer_.Step();
+            break;
         case HostCommand::Skip:
+            pacer_.SkipToNextEffect();
+            break;
         case HostCommand::VolumeDown:
         case HostCommand::VolumeUp:
         case HostCommand::Mute:

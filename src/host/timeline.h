@@ -9,6 +9,15 @@
 
 namespace host {
 
+// The show's effects in the order it plays them, as the command line names them (--from,
+// --list-effects): the show's own marks with '-' for ' '.
+inline constexpr std::string_view kEffectNames[] = {
+    "maze-walk", "logo-reveal",     "picture-show",    "rotozoom",
+    "landscape", "spinning-object", "closing-screens",
+};
+// "maze-walk" as the show marks it: "maze walk".
+std::string MarkName(std::string_view command_line_name);
+
 class Timeline {
   public:
     // The machine's effect hook: `frame` is the number of the next frame to come.

@@ -10,14 +10,37 @@ WavRecorder::WavRecorder(const std::string& path) {
 
 void WavRecorder::TakeSamples(const AudioBlock& block) {
     if (!wav_ || !failure_.empty()) return;
-    converted_.clear();
-    resampler_.Push(block.samples, block.frames, block.rate_millihertz, converted_);
+    if (skipping_) {
+        // The output frames from the block's time on; what the filter still holds of the
+        // skipped sound comes out first and is left out.
+        skipping_ = false;
+        record_from_ = pc::TicksAt(block.time, WavWriter::kRate);
+    }
+    Resample(block);
     Write();
 }
 
+void WavRecorder::SkipSamples(const AudioBlock& block) {
+    if (!wav_ || !failure_.empty()) return;
+    skipping_ = true;
+    Resample(block);
+    Write();
+}
+
+void WavRecorder::Resample(const AudioBlock& block) {
+    converted_.clear();
+    resampler_.Push(block.samples, block.frames, block.rate_millihertz, converted_);
+}
+
+// Writes what the resampler gave from `record_from_` on, if not skipping.
 void WavRecorder::Write() {
-    if (converted_.empty()) return;
-    if (!wav_->Write(converted_.data(), converted_.size() / 2, failure_) && failure_.empty()) {
+    const uint64_t frames = converted_.size() / 2;
+    const uint64_t first = resampled_;
+    resampled_ += frames;
+    if (frames == 0 || skipping_ || resampled_ <= record_from_) return;
+    const uint64_t left_out = record_from_ > first ? record_from_ - first : 0;
+    if (!wav_->Write(converted_.data() + 2 * left_out, frames - left_out, failure_) &&
+        failure_.empty()) {
         failure_ = "cannot write the WAV file";
     }
 }

@@ -19,14 +19,21 @@ class WavRecorder : public Recorder {
 
     void TakeFrame(const pc::Frame&) override {}
     void TakeSamples(const AudioBlock& block) override;
+    // Through the resampler, so that the file resumes exactly as the whole show's has it.
+    void SkipSamples(const AudioBlock& block) override;
     // Writes the resampler's last frames and patches the header, so the file plays to its end.
     void Finish() override;
     std::string Failure() const override { return failure_; }
 
   private:
+    void Resample(const AudioBlock& block);
     void Write();
 
     std::unique_ptr<WavWriter> wav_;
+    // Output frames since power-on, written or not; the file takes those from `record_from_`.
+    uint64_t resampled_ = 0;
+    uint64_t record_from_ = 0;
+    bool skipping_ = false;
     Resampler resampler_{WavWriter::kRate};
     std::vector<int16_t> converted_;
     std::string failure_;

@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "host/timeline.h"
 
 namespace host {
 namespace {
@@ -30,32 +33,51 @@ struct ChildRun {
     std::string err;
 };
 
-// `while_running` is called with the child's pid and the path of its stdout as soon as it
-// has started.
-ChildRun RunChild(const std::vector<std::string_view>& args,
-                  const std::function<void(pid_t, const std::string&)>& while_running = {}) {
+struct Child {
+    pid_t pid = -1;
+    std::string out_path;
+    std::string err_path;
+};
+
+// Starts a run in a child process of its own, its output into files of its own, so that
+// several can run side by side.
+Child StartChild(const std::vector<std::string_view>& args) {
+    static int children = 0;
     const ParsedCommandLine command = ParseCommandLine(args);
     EXPECT_EQ(command.action, ParsedCommandLine::Action::Run) << command.error;
-    const std::string base = std::filesystem::temp_directory_path() /
-                             ("intro-run-test-" + std::to_string(getpid()) + "-");
-    const std::string out_path = base + "out", err_path = base + "err";
+    const std::string base =
+        std::filesystem::temp_directory_path() /
+        ("intro-run-test-" + std::to_string(getpid()) + "-" + std::to_string(children++) + "-");
+    Child child{-1, base + "out", base + "err"};
     std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    child.pid = fork();
+    if (child.pid == 0) {
         // No key can come from an empty input: a wait for one must end the run.
-        testing_support::CatchStandardStreams(out_path, err_path);
+        testing_support::CatchStandardStreams(child.out_path, child.err_path);
         const int code = Run(command.options);
         std::fflush(nullptr);
         _exit(code);
     }
-    if (while_running) while_running(child, out_path);
+    return child;
+}
+
+ChildRun WaitChild(const Child& child) {
     ChildRun run;
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = testing_support::TakeFile(out_path);
-    run.err = testing_support::TakeFile(err_path);
+    run.out = testing_support::TakeFile(child.out_path);
+    run.err = testing_support::TakeFile(child.err_path);
     return run;
+}
+
+// `while_running` is called with the child's pid and the path of its stdout as soon as it
+// has started.
+ChildRun RunChild(const std::vector<std::string_view>& args,
+                  const std::function<void(pid_t, const std::string&)>& while_running = {}) {
+    const Child child = StartChild(args);
+    if (while_running) while_running(child.pid, child.out_path);
+    return WaitChild(child);
 }
 
 TEST(Run, SameSeedAndKeysGiveTheSameFramesAndSound) {
@@ -134,6 +156,70 @@ TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {
                 kill(child, signal);
             });
         EXPECT_EQ(run.exit_code, kExitSignalBase + signal) << "signal " << signal << run.err;
+    }
+}
+
+// --from runs the machine unseen up to the effect's first frame: the frames from there are
+// the whole show's, with the same numbers, and the WAV is the end of the whole show's WAV
+// byte for byte (its resampler has heard the skipped sound without recording it).
+TEST(Run, FromAnEffectGivesTheWholeShowsFramesAndSoundFromThere) {
+    auto wav = [](std::string_view name) {
+        return std::filesystem::temp_directory_path() /
+               ("intro-run-from-" + std::to_string(getpid()) + "-" + std::string(name));
+    };
+    std::vector<std::string> wavs;  // for the whole show, then one for each effect
+    wavs.push_back(wav("whole"));
+    for (const std::string_view name : kEffectNames)
+        wavs.push_back(wav(name));
+    // All side by side: each is a whole run of the show.
+    std::vector<Child> children;
+    children.push_back(StartChild(
+        {"--headless", "--keys", "y25", "--seed", "1", "--hash", "--timeline", "--wav", wavs[0]}));
+    for (size_t i = 0; i < std::size(kEffectNames); ++i) {
+        children.push_back(StartChild({"--headless", "--keys", "y25", "--seed", "1", "--hash",
+                                       "--from", kEffectNames[i], "--wav", wavs[i + 1]}));
+    }
+    std::vector<ChildRun> runs;
+    for (const Child& child : children)
+        runs.push_back(WaitChild(child));
+
+    const ChildRun& whole = runs[0];
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    const std::string whole_sound = testing_support::TakeFile(wavs[0]).substr(44);
+
+    // The hash lines, then the timeline's: name, first frame, last frame.
+    std::string hashes;
+    std::map<uint64_t, size_t> line_at;  // frame number -> where its line begins in `hashes`
+    std::map<std::string, uint64_t> first_frame;
+    std::vector<std::string> marks;
+    std::istringstream lines(whole.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, std::regex("([0-9]+) (graphics|text) .*"))) {
+            line_at[std::stoull(match[1])] = hashes.size();
+            hashes += line + "\n";
+        } else if (std::regex_match(line, match, std::regex("(.*[a-z]) +([0-9]+) +([0-9]+)"))) {
+            marks.push_back(match[1]);
+            first_frame[match[1]] = std::stoull(match[2]);
+        }
+    }
+    std::vector<std::string> expected_marks;
+    for (const std::string_view name : kEffectNames)
+        expected_marks.push_back(MarkName(name));
+    ASSERT_EQ(marks, expected_marks) << "the show's effects and --list-effects disagree";
+
+    for (size_t i = 0; i < std::size(kEffectNames); ++i) {
+        const std::string_view name = kEffectNames[i];
+        const ChildRun& from = runs[i + 1];
+        ASSERT_EQ(from.exit_code, 0) << name << from.err;
+        const size_t begin = line_at.at(first_frame.at(MarkName(name)));
+        EXPECT_TRUE(from.out == hashes.substr(begin))
+            << name << ": the first line is " << from.out.substr(0, from.out.find('\n'))
+            << ", the whole show's " << hashes.substr(begin, hashes.find('\n', begin) - begin);
+        const std::string sound = testing_support::TakeFile(wavs[i + 1]).substr(44);
+        ASSERT_GT(sound.size(), 48000u * 4u) << name;  // more than a second
+        ASSERT_LT(sound.size(), whole_sound.size()) << name;
+        EXPECT_TRUE(whole_sound.ends_with(sound)) << name << ": the sound differs";
     }
 }
 
