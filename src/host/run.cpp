@@ -28,6 +28,7 @@
 #include "host/terminal.h"
 #include "host/timeline.h"
 #include "host/window.h"
+#include "host/x11_errors.h"
 #include "intro/main/entry.h"
 #include "pc/bios.h"
 #include "pc/gus.h"
@@ -129,6 +130,8 @@ class Session {
     int Run();
 
   private:
+    int Finish();
+    [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     bool PrepareOutputs();
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
@@ -167,6 +170,7 @@ class Session {
     std::condition_variable outcome_changed_;
     Outcome outcome_;
     std::atomic<uint64_t> frames_{0};
+    std::thread show_;
 };
 
 bool Session::PrepareOutputs() {
@@ -184,6 +188,7 @@ bool Session::PrepareOutputs() {
             return false;
         }
         if (!notice.empty()) Message(notice);
+        InstallX11ErrorHandlers([this](const std::string& reason) { EndOnLostDisplay(reason); });
         sound_.Open();
     }
     return true;
@@ -414,6 +419,27 @@ int Session::ExitCode() {
     return kExitFailure;
 }
 
+// Xlib cannot be called again on this thread, which is the window's: the show is stopped
+// from here and the run ends as on any failure, without returning to Xlib.
+void Session::EndOnLostDisplay(const std::string& reason) {
+    if (machine_) {
+        Fail(reason);
+        std::unique_lock lock(outcome_mutex_);
+        if (!outcome_changed_.wait_for(
+                lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
+            Message(reason + "; the show does not stop, ending it");
+            Terminal::RestoreSettings();
+            _exit(kExitFailure);
+        }
+    } else {
+        failure_ = reason;
+        stop_reason_ = StopReason::Failed;
+    }
+    const int code = Finish();
+    std::fflush(nullptr);
+    _exit(code);
+}
+
 int Session::Run() {
     if (!PrepareOutputs()) return kExitFailure;
     InstallStopSignals();
@@ -428,7 +454,7 @@ int Session::Run() {
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
                            [this] { keys_->EndOfInput(); });
 
-    std::thread show([this] {
+    show_ = std::thread([this] {
         Outcome outcome = RunShow(*machine_);
         // The card keeps a few milliseconds of samples back; the recording gets them too.
         if (pc::Gus* card = machine_->gus()) card->FlushAudio();
@@ -439,8 +465,12 @@ int Session::Run() {
         outcome_changed_.notify_all();
     });
     MainLoop();
-    show.join();
+    return Finish();
+}
 
+// After the machine has stopped: the recordings finished, the last lines written.
+int Session::Finish() {
+    if (show_.joinable()) show_.join();
     terminal_.StopReading();
     terminal_.EndLine();
     sound_.Close();

@@ -56,10 +56,12 @@ inline void CatchStandardStreams(const std::string& out_path, const std::string&
 
 // Runs build's intro with `args`: standard input empty, output and error caught in files.
 // `in_child` runs after those are set and before the program starts, to close or replace a
-// descriptor. A run still going after `timeout` is killed.
+// descriptor. `while_running` is called with the child's pid once it has started. A run still
+// going after `timeout` is killed.
 inline ProgramRun RunProgram(const std::vector<std::string>& args,
                              const std::function<void()>& in_child = {},
-                             std::chrono::seconds timeout = std::chrono::seconds(60)) {
+                             std::chrono::seconds timeout = std::chrono::seconds(60),
+                             const std::function<void(pid_t)>& while_running = {}) {
     const std::string out_path = TempPath("out"), err_path = TempPath("err");
     std::vector<std::string> argv_strings = {INTRO_PROGRAM};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -75,6 +77,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (while_running) while_running(child);
     ProgramRun run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
