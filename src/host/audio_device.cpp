@@ -47,6 +47,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t
     // What waits in the ring plus what the device holds makes the latency.
     const size_t latency = device->rate_ * latency_ms / 1000;
     device->start_frames_ = latency > have.samples ? latency - have.samples : 0;
+    // Running from the start, the device asks for samples at its own pace from the first
+    // buffer on; it plays silence until the ring is up to its level.
+    SDL_PauseAudioDevice(id, 0);
     return device;
 }
 
@@ -68,11 +71,22 @@ size_t AudioDevice::Push(const int16_t* samples, size_t frames) {
         ring_[kChannels * slot + 1] = samples[kChannels * i + 1];
     }
     write_.store(write + count, std::memory_order_release);
-    if (!playing_ && write + count - read >= start_frames_) {
-        playing_ = true;
-        SDL_PauseAudioDevice(device_, 0);
+    // Before playback starts the ring's oldest frames would be skipped anyway.
+    if (started_.load(std::memory_order_relaxed)) {
+        dropped_ += frames - count;
+    } else {
+        skipped_.fetch_add(frames - count, std::memory_order_relaxed);
     }
     return count;
+}
+
+void AudioDevice::SetPaused(bool paused) {
+    if (device_ == 0) return;
+    // SDL's lock: the callback is not running while the state changes, so a pause never
+    // cuts a buffer in two nor counts the ring it leaves as an underrun.
+    SDL_LockAudioDevice(device_);
+    paused_.store(paused);
+    SDL_UnlockAudioDevice(device_);
 }
 
 size_t AudioDevice::Queued() const {
@@ -85,13 +99,35 @@ void AudioDevice::Callback(void* context, uint8_t* stream, int length) {
 }
 
 void AudioDevice::Pull(int16_t* out, size_t frames) {
-    const size_t read = read_.load(std::memory_order_relaxed);
+    if (paused_.load(std::memory_order_relaxed)) {
+        std::memset(out, 0, frames * kChannels * 2);
+        return;
+    }
+    size_t read = read_.load(std::memory_order_relaxed);
     const size_t write = write_.load(std::memory_order_acquire);
+    // Silence until the ring first holds the latency, so playback starts with a margin. A
+    // device that asks late (a sound server's first buffer can take a second or two) finds
+    // more: what is older than the latency is skipped, or the sound would trail the picture
+    // by that much for the rest of the show.
+    if (!started_.load(std::memory_order_relaxed)) {
+        if (write - read < start_frames_) {
+            std::memset(out, 0, frames * kChannels * 2);
+            return;
+        }
+        const size_t late = write - read - start_frames_;
+        skipped_.fetch_add(late, std::memory_order_relaxed);
+        read += late;
+        started_.store(true, std::memory_order_relaxed);
+    }
     const size_t count = std::min(frames, write - read);
+    // Loudness grows about as the square of the amplitude's percentage, so 50 % sounds
+    // about half as loud: a gain in 1/256 steps of (percent / 100)^2.
+    const int percent = volume_.load(std::memory_order_relaxed);
+    const int gain = percent * percent * 256 / 10000;
     for (size_t i = 0; i < count; ++i) {
         const size_t slot = (read + i) & mask_;
-        out[kChannels * i] = ring_[kChannels * slot];
-        out[kChannels * i + 1] = ring_[kChannels * slot + 1];
+        out[kChannels * i] = static_cast<int16_t>(ring_[kChannels * slot] * gain / 256);
+        out[kChannels * i + 1] = static_cast<int16_t>(ring_[kChannels * slot + 1] * gain / 256);
     }
     if (count < frames) {
         std::memset(out + kChannels * count, 0, (frames - count) * kChannels * 2);

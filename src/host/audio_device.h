@@ -30,8 +30,20 @@ class AudioDevice {
     size_t Push(const int16_t* samples, size_t frames);
     // Frames queued and not yet handed to the device.
     size_t Queued() const;
-    // Times the device found the ring empty while playing.
+    // The ring's level to keep: what it holds when playback starts.
+    size_t TargetLevel() const { return start_frames_; }
+    bool Started() const { return started_.load(std::memory_order_relaxed); }
+
+    // Any thread. Paused, the device plays silence and the ring keeps what it holds.
+    void SetPaused(bool paused);
+    // 0 to 100 percent, applied as the device takes the samples.
+    void SetVolume(int percent) { volume_.store(percent, std::memory_order_relaxed); }
+
+    // Times the device found the ring empty while playing, and frames the full ring lost.
     uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+    uint64_t Dropped() const { return dropped_; }
+    // Frames older than the latency when the device first asked, left unplayed.
+    uint64_t Skipped() const { return skipped_.load(std::memory_order_relaxed); }
 
   private:
     AudioDevice() = default;
@@ -40,8 +52,12 @@ class AudioDevice {
 
     uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when none
     uint32_t rate_ = 48000;
-    size_t start_frames_ = 0;  // queued before playback begins
-    bool playing_ = false;
+    size_t start_frames_ = 0;           // queued before playback begins
+    std::atomic<bool> started_{false};  // the ring reached its level: playback began
+    std::atomic<bool> paused_{false};
+    std::atomic<int> volume_{100};
+    uint64_t dropped_ = 0;  // producer's side
+    std::atomic<uint64_t> skipped_{0};
     // Single producer, single consumer: `write_` moves only on the producer's side and
     // `read_` only on the consumer's, both counting frames from the start.
     std::vector<int16_t> ring_;

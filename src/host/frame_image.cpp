@@ -45,6 +45,7 @@ void DrawText(const pc::Frame& frame, FrameImage& image) {
 }  // namespace
 
 void DrawFrame(const pc::Frame& frame, FrameImage& image) {
+    image.number = frame.number;
     image.dac = frame.dac;
     if (frame.mode == pc::Frame::Mode::Graphics) {
         image.width = pc::kScreenWidth;

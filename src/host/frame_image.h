@@ -14,6 +14,7 @@ constexpr int kTextImageWidth = 640;
 constexpr int kTextImageHeight = 400;
 
 struct FrameImage {
+    uint64_t number = 0;  // the frame's, since power-on
     int width = 0;
     int height = 0;
     std::vector<uint8_t> indices;

@@ -177,11 +177,35 @@ constexpr OptionRow kOptions[] = {
      SetSwitch<&Options::gus_card, false>},
     {"--scale",
      "N",
-     "window size, N times 320 x 240, 1 to 16 (default 3)",
+     "window size, N times 320 x 240, 1 to 16 (default: the largest up to 3 that fits the "
+     "display; a larger N is reduced to fit)",
      SetNumber<&Options::scale>,
      {},
      {1, 16}},
+    {"--scaling", "MODE",
+     "sharp (whole factors, then a linear step to the exact 4:3 size; the default), integer "
+     "(whole factors only, black borders) or nearest (nearest neighbour to 4:3)",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         const std::optional<Scaling> mode = ScalingNamed(value);
+         if (mode) o.scaling = *mode;
+         return mode.has_value();
+     },
+     "sharp, integer or nearest"},
     {"--fullscreen", "", "starts in fullscreen", SetSwitch<&Options::fullscreen>},
+    {.name = "--volume",
+     .value = "N",
+     .help = "the sound device's volume in percent, 0 to 100 (default 100); --wav is not affected",
+     .set = SetNumber<&Options::volume>,
+     .range = {0, 100}},
+    {.name = "--screenshot-dir",
+     .value = "DIR",
+     .help = "where F12 saves its screenshots (default: the current folder)",
+     .set = SetText<&Options::screenshot_dir>,
+     .needs = "a directory"},
+    {.name = "--verbose",
+     .help = "at the end of a window run, prints the sound device's underruns and dropped "
+             "samples and the window's frame counts",
+     .set = SetSwitch<&Options::verbose>},
     {.name = "--from",
      .value = "NAME",
      .help = "starts at that effect: the machine runs unseen and unheard up to its first frame, "

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/scaling.h"
+
 namespace host {
 
 // A closed range of frame numbers (frames since power-on).
@@ -29,8 +31,12 @@ struct Options {
     std::string wav_path;  // empty: no WAV file
     uint16_t gus_port = 0x220;
     bool gus_card = true;
-    int scale = 3;
+    std::optional<int> scale;  // unset: the largest up to 3 that fits the display
     bool fullscreen = false;
+    Scaling scaling = Scaling::Sharp;
+    int volume = 100;            // percent, of the sound device only
+    bool verbose = false;        // the window's and the sound device's figures at the end
+    std::string screenshot_dir;  // empty: the current folder
     std::string from;  // --from: the effect to start at (one of kEffectNames); empty: power-on
     bool operator==(const Options&) const = default;
 };

@@ -12,7 +12,13 @@ namespace host {
 
 class Resampler {
   public:
-    explicit Resampler(uint32_t output_rate = 48000);
+    // The most that Adjust may stretch or squeeze the output: a fraction of a percent, a
+    // pitch change no listener hears.
+    static constexpr double kMaxAdjustment = 0.005;
+
+    // An `adjustable` resampler takes Adjust (for a sound device whose clock is not ours);
+    // one that is not gives the same samples on every run (for files).
+    explicit Resampler(uint32_t output_rate = 48000, bool adjustable = false);
     ~Resampler();
     Resampler(const Resampler&) = delete;
     Resampler& operator=(const Resampler&) = delete;
@@ -27,10 +33,17 @@ class Resampler {
 
     uint32_t OutputRate() const { return output_rate_; }
 
+    // Makes `factor` times as many output frames per input frame as the rates say, from now
+    // on, gliding there over a few milliseconds; clamped to 1 +- kMaxAdjustment.
+    void Adjust(double factor);
+
   private:
     void Drain(std::vector<int16_t>& out);
+    double IoRatio() const;
 
     uint32_t output_rate_;
+    bool adjustable_;
+    double factor_ = 1.0;
     uint32_t input_rate_ = 0;  // millihertz; 0 before the first Push
     ::soxr* soxr_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "host/png_file.h"
 #include "host/progress_line.h"
 #include "host/recorders.h"
+#include "host/screenshot.h"
 #include "host/sound_output.h"
 #include "host/stop_signals.h"
 #include "host/terminal.h"
@@ -108,16 +109,6 @@ class FrameMailbox {
     uint64_t taken_ = 0;
 };
 
-std::string FreeScreenshotPath() {
-    for (int n = 1; n < 10000; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "intro-%04d.png", n);
-        std::error_code ec;
-        if (!std::filesystem::exists(name, ec)) return name;
-    }
-    return "intro-9999.png";
-}
-
 class Session {
   public:
     explicit Session(const Options& options)
@@ -154,6 +145,8 @@ class Session {
     SoundOutput sound_;
     std::unique_ptr<Window> window_;
     FrameMailbox mailbox_;
+    int volume_ = options_.volume;
+    bool muted_ = false;
     Pacer pacer_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<KeyFeed> keys_;
@@ -183,7 +176,8 @@ bool Session::PrepareOutputs() {
     if (!options_.headless) {
         window_ = std::make_unique<Window>();
         std::string notice;
-        if (!window_->Open({options_.scale, options_.fullscreen, Scaling::Sharp}, error, notice)) {
+        if (!window_->Open({options_.scale, options_.fullscreen, options_.scaling}, error,
+                           notice)) {
             Message(error);
             return false;
         }
@@ -191,6 +185,7 @@ bool Session::PrepareOutputs() {
         InstallX11ErrorHandlers([this](const std::string& reason) { EndOnLostDisplay(reason); });
         sound_.Open();
     }
+    sound_.SetVolume(volume_);
     return true;
 }
 
@@ -290,14 +285,9 @@ void Session::Fail(const std::string& message) {
 }
 
 void Session::Screenshot() {
-    if (shown_.indices.empty()) return;
-    const std::string path = FreeScreenshotPath();
-    std::string error;
-    if (WriteIndexedPng(path, shown_.width, shown_.height, shown_.indices, shown_.dac, error)) {
-        Message("screenshot saved to " + path);
-    } else {
-        Message(error);
-    }
+    // On a line of its own, not after a question the show is still waiting on.
+    terminal_.EndLine();
+    Message(SaveScreenshot(shown_, options_.screenshot_dir));
 }
 
 void Session::OnHostCommand(HostCommand command) {
@@ -314,6 +304,14 @@ void Session::OnHostCommand(HostCommand command) {
         case HostCommand::Screenshot:
             Screenshot();
             break;
+        case HostCommand::VolumeDown:
+        case HostCommand::VolumeUp:
+            volume_ = std::clamp(volume_ + (command == HostCommand::VolumeUp ? 10 : -10), 0, 100);
+            muted_ = false;
+            break;
+        case HostCommand::Mute:
+            muted_ = !muted_;
+            break;
         case HostCommand::Pause:
             pacer_.TogglePause();
             break;
@@ -323,11 +321,11 @@ void Session::OnHostCommand(HostCommand command) {
         case HostCommand::Skip:
             pacer_.SkipToNextEffect();
             break;
-        case HostCommand::VolumeDown:
-        case HostCommand::VolumeUp:
-        case HostCommand::Mute:
-            break;
     }
+    // Picture and sound stop together: the device keeps what it has queued for the resume.
+    sound_.SetPaused(pacer_.Paused());
+    sound_.SetVolume(muted_ ? 0 : volume_);
+    window_->SetTitle(WindowTitle(pacer_.Paused(), muted_, volume_));
 }
 
 void Session::MainLoop() {
@@ -477,6 +475,10 @@ int Session::Finish() {
     for (const auto& recorder : recorders_)
         recorder->Finish();
     CheckRecorders();
+    if (options_.verbose && window_) {
+        Message(window_->Report());
+        if (const std::string report = sound_.DeviceReport(); !report.empty()) Message(report);
+    }
     progress_.Clear();
     std::fflush(stdout);
     if (options_.timeline)

@@ -47,6 +47,13 @@ ScalingPlan Integer(Size source, Size output) {
 
 }  // namespace
 
+std::optional<Scaling> ScalingNamed(std::string_view name) {
+    if (name == "sharp") return Scaling::Sharp;
+    if (name == "integer") return Scaling::Integer;
+    if (name == "nearest") return Scaling::Nearest;
+    return std::nullopt;
+}
+
 Rect AspectRect(Size output) {
     Size picture = output;
     if (output.width * kAspectHeight > output.height * kAspectWidth) {

@@ -2,6 +2,9 @@
 // out from the sizes alone so it can be checked without a display.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace host {
 
 enum class Scaling {
@@ -9,6 +12,9 @@ enum class Scaling {
     Integer,  // whole factors only, the nearest to 4:3 that fit, black borders around
     Nearest,  // nearest neighbour straight to the 4:3 size
 };
+
+// "sharp", "integer", "nearest"; nothing for any other name.
+std::optional<Scaling> ScalingNamed(std::string_view name);
 
 struct Size {
     int width = 0;

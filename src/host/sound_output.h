@@ -1,8 +1,10 @@
-// The speakers of window mode: the card's output resampled to the device's rate.
+// The speakers of window mode: the card's output resampled to the device's rate, the rate
+// nudged so the device's queue stays at its level.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/audio_device.h"
@@ -18,12 +20,29 @@ class SoundOutput {
 
     // Queues a block of the card's output; does nothing without a device.
     void Play(const AudioBlock& block);
-    void Close() { device_.reset(); }
+    void Close();
+
+    // Any thread. Paused, the device plays silence and keeps what it has queued.
+    void SetPaused(bool paused);
+    // 0 to 100 percent.
+    void SetVolume(int percent);
+
+    // How the sound device fared, for --verbose; empty without one.
+    std::string DeviceReport() const;
 
   private:
+    // Keeps the device's ring at its level by stretching or squeezing the resampler's output
+    // a little: the card's clock (ours) and the device's are never quite the same, and the
+    // machine delivers in bursts.
+    void ControlRate();
+
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<Resampler> resampler_;
     std::vector<int16_t> converted_;
+    double level_ = 0;  // the ring's level, smoothed, in frames
+    double least_factor_ = 1.0, most_factor_ = 1.0;
+    uint32_t device_rate_ = 0;
+    uint64_t underruns_ = 0, dropped_ = 0, skipped_ = 0;  // at Close
 };
 
 }  // namespace host

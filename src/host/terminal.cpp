@@ -51,7 +51,8 @@ void EnterRawMode() {
 
 }  // namespace
 
-Terminal::Terminal(std::FILE* console) : console_(console) {
+Terminal::Terminal(std::FILE* console)
+    : console_(console), console_is_terminal_(isatty(fileno(console)) == 1) {
     EnterRawMode();
 }
 
@@ -110,13 +111,27 @@ void Terminal::ReadLoop(std::function<void(uint16_t)> on_key, std::function<void
 void Terminal::WriteConsole(std::string_view text) {
     if (text.empty()) return;
     std::lock_guard lock(console_mutex_);
-    std::fwrite(text.data(), 1, text.size(), console_);
+    if (console_is_terminal_) {
+        std::fwrite(text.data(), 1, text.size(), console_);
+    } else {
+        // DOS ends its lines with CR LF; a file or a pipe wants LF alone. A CR held back at
+        // the end of one write is decided by the next.
+        std::string lines;
+        for (const char c : text) {
+            if (held_cr_ && c != '\n') lines += '\r';
+            held_cr_ = c == '\r';
+            if (!held_cr_) lines += c;
+        }
+        std::fwrite(lines.data(), 1, lines.size(), console_);
+    }
     std::fflush(console_);
     mid_line_ = text.back() != '\n';
 }
 
 void Terminal::EndLine() {
     std::lock_guard lock(console_mutex_);
+    if (held_cr_) std::fputc('\r', console_);
+    held_cr_ = false;
     if (!mid_line_) return;
     std::fputc('\n', console_);
     std::fflush(console_);

@@ -26,7 +26,8 @@ class Terminal {
     void StartReading(std::function<void(uint16_t key)> on_key, std::function<void()> on_end);
     void StopReading();
 
-    // Any thread.
+    // Any thread. A terminal gets the text as the PC wrote it; a file or a pipe gets LF for
+    // the PC's CR LF.
     void WriteConsole(std::string_view text);
     // Ends the console's last line if the show left it open, so what follows (the shell's
     // prompt, --timeline) starts on a line of its own.
@@ -41,8 +42,10 @@ class Terminal {
     void ReadLoop(std::function<void(uint16_t)> on_key, std::function<void()> on_end);
 
     std::FILE* console_;
+    bool console_is_terminal_;
     std::mutex console_mutex_;
     bool mid_line_ = false;
+    bool held_cr_ = false;  // a CR that may be the first half of CR LF
     int wake_pipe_[2] = {-1, -1};
     std::thread reader_;
 };

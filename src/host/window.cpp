@@ -52,6 +52,20 @@ int FittingScale(const SDL_Rect& area, int most) {
 
 }  // namespace
 
+std::string WindowTitle(bool paused, bool muted, int volume) {
+    std::string states;
+    auto add = [&states](const std::string& state) {
+        states += (states.empty() ? "" : ", ") + state;
+    };
+    if (paused) add("paused");
+    if (muted) {
+        add("muted");
+    } else if (volume != 100) {
+        add("volume " + std::to_string(volume) + " %");
+    }
+    return states.empty() ? "intro" : "intro (" + states + ")";
+}
+
 Window::~Window() {
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -108,8 +122,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
         return false;
     }
     SDL_RendererInfo info{};
-    render_targets_ =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        render_targets_ = info.flags & SDL_RENDERER_TARGETTEXTURE;
+        renderer_name_ = info.name ? info.name : "";
+    }
     pixel_format_ = NativeFormat(renderer_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -159,11 +175,22 @@ bool Window::Upload(const FrameImage& image) {
 void Window::Show(const FrameImage& image) {
     if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
         image.indices == last_.indices) {
+        ++frames_unchanged_;
         return;
     }
     if (!Upload(image)) return;
     last_ = image;
+    ++frames_shown_;
     Present();
+}
+
+std::string Window::Report() const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    return "window: " + renderer_name_ + " renderer, " + std::to_string(width) + " x " +
+           std::to_string(height) + ", " + std::to_string(frames_shown_) + " frames drawn, " +
+           std::to_string(frames_unchanged_) + " unchanged ones skipped, " +
+           std::to_string(presents_) + " presents";
 }
 
 void Window::Present() {
@@ -194,6 +221,7 @@ void Window::Present() {
         SDL_RenderCopy(renderer_, picture, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
+    ++presents_;
 }
 
 void Window::ToggleFullscreen() {

@@ -20,6 +20,9 @@ struct SDL_Texture;
 
 namespace host {
 
+// "intro", with the states that the user should see after it: "intro (paused, volume 40 %)".
+std::string WindowTitle(bool paused, bool muted, int volume);
+
 struct WindowSettings {
     std::optional<int> scale;  // times 320 x 240; unset: the largest up to 3 that fits
     bool fullscreen = false;
@@ -42,6 +45,8 @@ class Window {
     // The title: "intro", then any states after it ("paused", "muted").
     void SetTitle(const std::string& title);
     void ToggleFullscreen();
+    // What was drawn, for --verbose.
+    std::string Report() const;
 
     struct Input {
         std::function<void(uint16_t key)> key;             // for the machine's keyboard buffer
@@ -67,6 +72,8 @@ class Window {
     FrameImage last_;  // what the window shows, to skip frames that change nothing
     std::array<uint32_t, 256> colours_{};
     bool video_started_ = false;
+    std::string renderer_name_;
+    uint64_t frames_shown_ = 0, frames_unchanged_ = 0, presents_ = 0;
 };
 
 }  // namespace host

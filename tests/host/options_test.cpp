@@ -56,6 +56,13 @@ TEST(Options, EachOptionSetsItsField) {
              o.scale = 2;
              o.fullscreen = true;
          })},
+        {{"--scaling", "integer", "--volume", "0", "--screenshot-dir", "shots", "--verbose"},
+         With([](Options& o) {
+             o.scaling = Scaling::Integer;
+             o.volume = 0;
+             o.screenshot_dir = "shots";
+             o.verbose = true;
+         })},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
@@ -95,6 +102,8 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--seed"}, "--seed needs a value"},
         {{"--scale", "x"}, "--scale needs a whole number from 1 to 16, not x"},
         {{"--png="}, "--png needs a directory"},
+        {{"--scaling", "blurry"}, "--scaling needs sharp, integer or nearest, not blurry"},
+        {{"--volume", "101"}, "--volume needs a whole number from 0 to 100, not 101"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
@@ -106,8 +115,9 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
 
 TEST(Options, HelpShowsEveryOptionOnItsOwnLine) {
     const std::string help = UsageText();
-    for (const char* line : {"\n  --headless        no window", "\n  --scale N         window size",
-                             "\n  --help, -h        prints this help"}) {
+    for (const char* line :
+         {"\n  --headless            no window", "\n  --scale N             window size",
+          "\n  --help, -h            prints this help"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
     // Long sentences wrap under their column, within 96 columns.

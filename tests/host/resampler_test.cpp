@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -83,6 +84,47 @@ TEST(ResamplerTest, ARateChangeFinishesTheOldStreamFirst) {
     resampler.Push(b.data(), b.size() / 2, 44100000, out);
     resampler.Finish(out);
     EXPECT_NEAR(static_cast<double>(out.size() / 2), 2 * 48000, 4);
+}
+
+TEST(ResamplerTest, AnAdjustableOneStretchesItsOutputWithinItsLimit) {
+    const struct {
+        double factor;
+        double expected;  // output frames per second of input
+    } cases[] = {
+        {1.0, 48000},
+        {1.004, 48000 * 1.004},
+        {0.997, 48000 * 0.997},
+        // Never more than the limit, however far the queue is off.
+        {1.5, 48000 * (1 + host::Resampler::kMaxAdjustment)},
+        {0.5, 48000 * (1 - host::Resampler::kMaxAdjustment)},
+    };
+    const std::vector<int16_t> input = Tone(1000, 16000);
+    for (const auto& c : cases) {
+        host::Resampler resampler(48000, true);
+        resampler.Adjust(c.factor);
+        std::vector<int16_t> out;
+        for (size_t i = 0; i < input.size() / 2; i += 1024) {
+            resampler.Push(input.data() + 2 * i, std::min<size_t>(1024, input.size() / 2 - i),
+                           kCardRate, out);
+        }
+        resampler.Finish(out);
+        const double seconds = static_cast<double>(input.size() / 2) / kCardHz;
+        EXPECT_NEAR(static_cast<double>(out.size() / 2) / seconds, c.expected, 10) << c.factor;
+        // The tone keeps its strength, a little lower in pitch for more frames.
+        EXPECT_NEAR(Amplitude(out, 0, 1000 / std::clamp(c.factor, 0.995, 1.005), 48000), 16000, 300)
+            << c.factor;
+    }
+    // One for files ignores it: its samples are the same on every run.
+    host::Resampler fixed(48000);
+    fixed.Adjust(1.004);
+    EXPECT_EQ(
+        [&] {
+            std::vector<int16_t> out;
+            fixed.Push(input.data(), input.size() / 2, kCardRate, out);
+            fixed.Finish(out);
+            return out;
+        }(),
+        Convert(input, input.size()));
 }
 
 }  // namespace

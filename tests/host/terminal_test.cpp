@@ -1,8 +1,11 @@
 // Bytes from the terminal as the BIOS keys the show reads: what a terminal or a pipe sends
-// for Enter and Backspace becomes the PC's own key.
+// for Enter and Backspace becomes the PC's own key. Text out to a file ends its lines in LF.
 #include "host/terminal.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace host {
 namespace {
@@ -19,6 +22,24 @@ TEST(Terminal, BytesBecomeThePcsKeys) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Terminal::KeyForByte(c.byte), c.key) << "byte " << int{c.byte};
+}
+
+TEST(Terminal, AFileGetsLfForTheDosLineEnds) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        Terminal terminal(file);
+        // CR LF split across two writes, a CR alone (the cursor back to the line's start), and
+        // a last line left open.
+        for (const char* text : {"Gus? (Y/n) Y\r", "\nAdr\r\n", "50%\r75%\r\n", "Irq? "})
+            terminal.WriteConsole(text);
+        terminal.EndLine();
+    }
+    std::rewind(file);
+    char text[64] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, got), "Gus? (Y/n) Y\nAdr\n50%\r75%\nIrq? \n");
 }
 
 }  // namespace
