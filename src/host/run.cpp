@@ -359,7 +359,8 @@ void Session::MainLoop() {
 
         const auto now = Clock::now();
         const pc::Time virtual_now = machine_->PublishedNow();
-        if (virtual_now != watched_time || keys_->Waiting()) {
+        // Waiting for a key or paused, the show stands still on purpose.
+        if (virtual_now != watched_time || keys_->Waiting() || pacer_.Paused()) {
             watched_time = virtual_now;
             watched_since = now;
         } else if (now - watched_since >= kWatchdogLimit) {
