@@ -7,6 +7,7 @@
 #include "host/run.h"
 #include "host/standard_streams.h"
 #include "host/timeline.h"
+#include "host/verify.h"
 
 int main(int argc, char** argv) {
     host::OpenClosedStandardStreams();
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
                 std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
             }
             return 0;
+        case host::ParsedCommandLine::Action::Verify:
+            return host::Verify(stdout);
         case host::ParsedCommandLine::Action::BadUsage:
             std::fprintf(stderr, "intro: %s (see intro --help)\n", command.error.c_str());
             return 2;

@@ -215,6 +215,11 @@ constexpr OptionRow kOptions[] = {
     {.name = "--list-effects",
      .help = "prints the names of the show's effects, in their order",
      .action = Action::ListEffects},
+    {.name = "--verify",
+     .help = "plays the show headless with --seed 1, once with --keys y25 and once with --keys "
+             "n, and checks every frame and the sound against the digests built in: prints "
+             "verified, or the first frame or moment that differs; exit code 0 or 1",
+     .action = Action::Verify},
     {.name = "--help", .help = "prints this help", .action = Action::Help, .alias = "-h"},
     {.name = "--version", .help = "prints the version", .action = Action::Version},
 };

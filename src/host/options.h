@@ -42,7 +42,7 @@ struct Options {
 };
 
 struct ParsedCommandLine {
-    enum class Action { Run, Help, Version, ListEffects, BadUsage };
+    enum class Action { Run, Help, Version, ListEffects, Verify, BadUsage };
     Action action = Action::Run;
     Options options;
     std::string error;  // one line, for BadUsage

@@ -1,0 +1,50 @@
+// Runs each checked show in turn on a fresh PC and compares it with its digests.
+#include "host/verify.h"
+
+#include <string>
+
+#include "host/show_digests.h"
+
+// The text of digests/seed1-*.txt, built into the program (cmake/EmbedDigests.cmake).
+extern const char kDigestsSeed1Y25[];
+extern const char kDigestsSeed1N[];
+
+namespace host {
+namespace {
+
+const CheckedShow kCheckedShows[] = {
+    {"y25", kDigestsSeed1Y25},
+    {"n", kDigestsSeed1N},
+};
+
+}  // namespace
+
+std::span<const CheckedShow> CheckedShows() {
+    return kCheckedShows;
+}
+
+int Verify(std::FILE* out) {
+    uint64_t frames = 0;
+    double seconds = 0;
+    for (const CheckedShow& show : kCheckedShows) {
+        const std::optional<ShowDigests> expected = ParseDigests(show.digests);
+        if (!expected) {
+            std::fprintf(out, "the built-in digests of --keys %s are damaged\n",
+                         std::string(show.keys).c_str());
+            return 1;
+        }
+        const ShowRun run = PlayShow(show.keys, kCheckedSeed);
+        if (const std::string difference = FirstDifference(*expected, run); !difference.empty()) {
+            std::fprintf(out, "differs: --seed %u --keys %s: %s\n", kCheckedSeed,
+                         std::string(show.keys).c_str(), difference.c_str());
+            return 1;
+        }
+        frames += run.digests.frames.size();
+        seconds += run.SoundSeconds();
+    }
+    std::fprintf(out, "verified: %s frames and %.1f s of sound identical\n",
+                 Grouped(frames).c_str(), seconds);
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// intro --verify: plays both checked shows headless and holds every frame and the sound
+// against the digests built into the program, so a user can tell that their build (another
+// compiler, another CPU) plays exactly the show it was made to.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+namespace host {
+
+// The shows the digests are made from: the time of day and the keys typed at the start.
+struct CheckedShow {
+    std::string_view keys;
+    std::string_view digests;  // their text, as checked in
+};
+constexpr uint32_t kCheckedSeed = 1;
+// --keys y25 (a card at 220h on IRQ 5) and --keys n (no card).
+std::span<const CheckedShow> CheckedShows();
+
+// Prints "verified: ..." or the first difference to `out`; returns the exit code, 0 or 1.
+int Verify(std::FILE* out);
+
+}  // namespace host
