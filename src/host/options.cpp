@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "host/key_mapping.h"
 #include "host/timeline.h"
 #include "pc/bios.h"
+#include "pc/machine.h"
 
 namespace host {
 namespace {
@@ -16,7 +18,8 @@ namespace {
 using Action = ParsedCommandLine::Action;
 
 // The GF1's ports reach base + 107h, so a base beyond this would wrap the I/O space.
-constexpr uint32_t kHighestGusPort = 0xFFFF - 0x107;
+constexpr uint32_t kGusPortSpan = 0x107;
+constexpr uint32_t kHighestGusPort = 0xFFFF - kGusPortSpan;
 // --help's lines: the option and its value in a column at least this wide, the text wrapped
 // before this width.
 constexpr size_t kHelpColumn = 18;
@@ -36,6 +39,40 @@ bool ParseHexPort(std::string_view text, uint32_t& port) {
     else if (text.ends_with('h') || text.ends_with('H'))
         text.remove_suffix(1);
     return ParseNumber(text, port, 16);
+}
+
+// The text with its control characters shown as \r, \n, \t or \xNN, so that an argument
+// that holds them cannot move the cursor, clear the screen or split the message's line when
+// it is echoed. That covers C1 controls in their UTF-8 form (C2 80 to C2 9F), which some
+// terminals obey as well; other UTF-8, a file name's accents, stays as it is.
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                        static_cast<uint8_t>(text[i + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            shown += text[i];
+        } else if (c == '\r' || c == '\n' || c == '\t') {
+            shown += c == '\r' ? "\\r" : c == '\n' ? "\\n" : "\\t";
+        } else {
+            for (size_t end = i + (c1 ? 1 : 0); i <= end; ++i) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<uint8_t>(text[i]));
+                shown += escape;
+            }
+            --i;
+        }
+    }
+    return shown;
+}
+
+// 3DAh: a port as the user's manuals write it.
+std::string HexPort(uint32_t port) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%Xh", static_cast<unsigned>(port));
+    return text;
 }
 
 bool ParseRange(std::string_view text, FrameRange& range) {
@@ -165,7 +202,9 @@ constexpr OptionRow kOptions[] = {
      "writes the sound card's output as 16-bit stereo 48 kHz WAV as it goes; - (or a pipe) "
      "streams it, and console text then goes to stderr",
      SetText<&Options::wav_path>, "a file name"},
-    {"--gus-port", "HEX", "the sound card's base port: 220, 220h or 0x220 (default 220)",
+    {"--gus-port", "HEX",
+     "the sound card's base port: 220, 220h or 0x220 (default 220); the card's jumpers offer "
+     "210 to 260",
      [](const OptionRow&, std::string_view value, Options& o) {
          uint32_t port = 0;
          if (!ParseHexPort(value, port) || port > kHighestGusPort) return false;
@@ -253,6 +292,25 @@ std::string Spelling(const OptionRow& row) {
     return text;
 }
 
+// "" when a card at `base` leaves every other device of the modelled PC its ports; else the
+// first port it would take and whose it is. The model itself answers: a machine with the card
+// and one without are compared port by port, so a device added later is counted too.
+std::string CardPortClash(uint16_t base) {
+    pc::MachineConfig bare;
+    bare.gus_card = false;
+    pc::MachineConfig with_card;
+    with_card.gus_port = base;
+    const pc::Machine without(bare), with(with_card);
+    for (uint32_t port = base; port <= base + kGusPortSpan; ++port) {
+        const auto p = static_cast<uint16_t>(port);
+        const std::string_view owner = without.PortDevice(p);
+        if (!owner.empty() && with.PortDevice(p) != owner) {
+            return "port " + HexPort(port) + " of " + std::string(owner);
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
@@ -260,7 +318,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     Options& o = result.options;
     auto fail = [&result](std::string reason) {
         result.action = Action::BadUsage;
-        result.error = std::move(reason);
+        result.error = Printable(reason);
         return result;
     };
 
@@ -297,6 +355,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         }
     }
     if (o.headless && o.fullscreen) return fail("--fullscreen needs a window, not --headless");
+    if (o.gus_card) {
+        if (const std::string clash = CardPortClash(o.gus_port); !clash.empty()) {
+            return fail("--gus-port " + HexPort(o.gus_port) + " would put the sound card on " +
+                        clash + "; the card's jumpers offer 210 to 260");
+        }
+    }
     if (o.hash && WavOnStdout(o)) return fail("--hash and --wav - cannot both use standard output");
     return result;
 }

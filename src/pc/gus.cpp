@@ -91,6 +91,7 @@ Gus::Gus(Machine& machine, uint16_t base)
         out.resize(2 * kRenderChunk);
     PortHandler bytes;
     bytes.context = this;
+    bytes.device = "the sound card";
     bytes.read = [](void* c, uint16_t port) {
         Gus& gus = *static_cast<Gus*>(c);
         return gus.ReadPort(static_cast<uint16_t>(port - gus.base_));

@@ -92,6 +92,8 @@ struct PortHandler {
     // Set by a device that takes 16-bit accesses whole (the GF1's data-low port).
     uint16_t (*read_word)(void* context, uint16_t port) = nullptr;
     void (*write_word)(void* context, uint16_t port, uint16_t value) = nullptr;
+    // Who decodes the port ("the VGA"), for the host's messages.
+    const char* device = nullptr;
 };
 
 class Machine {
@@ -129,6 +131,10 @@ class Machine {
 
     // --- Bus ---
     void MapPorts(uint16_t first, uint16_t count, const PortHandler& handler);
+    // The device that decodes `port`, or empty when none does.
+    std::string_view PortDevice(uint16_t port) const {
+        return ports_[port].device ? ports_[port].device : "";
+    }
     uint8_t In(uint16_t port);
     uint16_t InWord(uint16_t port);
     void Out(uint16_t port, uint8_t value);

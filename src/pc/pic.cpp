@@ -37,6 +37,7 @@ void Pic::Reset() {
 void Pic::MapPorts(Machine& machine, Pic& pic) {
     PortHandler handler;
     handler.context = &pic;
+    handler.device = "the interrupt controllers";
     handler.read = [](void* c, uint16_t port) -> uint8_t {
         Pic& p = *static_cast<Pic*>(c);
         const int chip = port >= kSlaveCommand ? 1 : 0;

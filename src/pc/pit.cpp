@@ -15,6 +15,7 @@ constexpr uint16_t kControl = 0x43;
 Pit::Pit(Machine& machine) : machine_(machine) {
     PortHandler handler;
     handler.context = this;
+    handler.device = "the timer";
     handler.read = [](void* c, uint16_t port) -> uint8_t {
         return port == kChannel0 ? static_cast<Pit*>(c)->ReadData() : 0xFF;
     };

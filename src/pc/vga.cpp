@@ -81,6 +81,7 @@ constexpr uint8_t kHueLevels[9][5] = {
 Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     PortHandler handler;
     handler.context = this;
+    handler.device = "the VGA";
     handler.read = [](void* c, uint16_t port) { return static_cast<Vga*>(c)->ReadPort(port); };
     handler.write = [](void* c, uint16_t port, uint8_t value) {
         static_cast<Vga*>(c)->WritePort(port, value);

@@ -113,6 +113,53 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
     }
 }
 
+TEST(Options, BadArgumentsAreEchoedWithTheirControlCharactersShown) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;
+    } cases[] = {
+        {{"--x\x1b[2J"}, "unknown option --x\\x1B[2J"},  // would clear the screen
+        {{"a\rb\nc\td\x7f"}, "unknown option a\\rb\\nc\\td\\x7F"},
+        {{"--scale",
+          "1\xc2\x9b"
+          "2J"},
+         "--scale needs a whole number from 1 to 16, not 1\\xC2\\x9B2J"},
+        {{"caf\xc3\xa9"}, "unknown option caf\xc3\xa9"},  // UTF-8 text stays as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.args).error, c.error);
+}
+
+// The card's ports are base + 0..Bh and base + 100h..107h; none may be one that another device
+// of the modelled PC decodes, or the card's handlers would take its place.
+TEST(Options, TheCardMayNotTakeThePortsOfThePCsOwnDevices) {
+    const struct {
+        const char* base;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {"210", ""},
+        {"260", ""},
+        {"300", ""},
+        {"3d4", "--gus-port 3D4h would put the sound card on port 3D4h of the VGA"},
+        {"2d0", "--gus-port 2D0h would put the sound card on port 3D4h of the VGA"},
+        {"18", "--gus-port 18h would put the sound card on port 20h of the interrupt controllers"},
+        {"a0", "--gus-port A0h would put the sound card on port A0h of the interrupt controllers"},
+        {"3a", "--gus-port 3Ah would put the sound card on port 40h of the timer"},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse({"--gus-port", c.base});
+        if (*c.error == 0) {
+            EXPECT_EQ(parsed.action, Action::Run) << c.base << ": " << parsed.error;
+        } else {
+            EXPECT_EQ(parsed.action, Action::BadUsage) << c.base;
+            EXPECT_TRUE(parsed.error.starts_with(c.error)) << parsed.error;
+            EXPECT_NE(parsed.error.find("210 to 260"), std::string::npos) << parsed.error;
+        }
+    }
+    // Without a card no port is taken.
+    EXPECT_EQ(Parse({"--gus-port", "3d4", "--no-gus-card"}).action, Action::Run);
+}
+
 TEST(Options, HelpShowsEveryOptionOnItsOwnLine) {
     const std::string help = UsageText();
     for (const char* line :
