@@ -485,6 +485,14 @@ int Session::Finish() {
     if (options_.timeline)
         std::fputs(timeline_.Lines().c_str(), WavOnStdout(options_) ? stderr : stdout);
     std::fflush(stdout);
+    const uint64_t shown = frames_.load(std::memory_order_relaxed);
+    const bool recording_frames = options_.hash || !options_.png_dir.empty();
+    if (recording_frames && stop_reason_ == StopReason::None &&
+        outcome_.kind == Outcome::Kind::Exited && shown > 0 && options_.frames.first >= shown) {
+        Message("--frames starts at frame " + std::to_string(options_.frames.first) +
+                ", past the show's last frame, " + std::to_string(shown - 1) +
+                ": no frame was recorded");
+    }
     return ExitCode();
 }
 

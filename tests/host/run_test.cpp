@@ -134,6 +134,10 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         {{"--headless", "--keys", "n", "--wav", "/nonexistent/show.wav"},
          kExitFailure,
          "/nonexistent/show.wav"},
+        // A whole show that records nothing says why.
+        {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
+         0,
+         "--frames starts at frame 20000, past the show's last frame"},
     };
     for (const auto& c : cases) {
         const ChildRun run = RunChild(c.args);
