@@ -135,6 +135,8 @@ class Machine {
     std::string_view PortDevice(uint16_t port) const {
         return ports_[port].device ? ports_[port].device : "";
     }
+    // What answers at `port`: for a test that listens on a device's ports and passes on.
+    const PortHandler& PortAt(uint16_t port) const { return ports_[port]; }
     uint8_t In(uint16_t port);
     uint16_t InWord(uint16_t port);
     void Out(uint16_t port, uint8_t value);
