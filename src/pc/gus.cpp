@@ -250,20 +250,32 @@ void Gus::Render(uint32_t frames) {
         }
         return;
     }
-    std::fill(mix_.begin(), mix_.begin() + static_cast<long>(values), 0);
+    // Silent voices (the card's idle ones, at volume 0) write nothing and add nothing.
+    std::array<bool, kVoices> sounded{};
+    bool any = false;
     for (int v = 0; v < active_voices_; ++v) {
         int32_t* voice_out = voice_out_[v].data();
-        voices_[v].Render(memory_.data(), voice_out, frames);
-        for (size_t i = 0; i < values; ++i)
-            mix_[i] += voice_out[i];
+        sounded[v] = voices_[v].Render(memory_.data(), voice_out, frames);
         if (voices_[v].IrqPending()) NoteVoiceIrq(v);
+        if (!sounded[v]) continue;
+        if (any) {
+            for (size_t i = 0; i < values; ++i)
+                mix_[i] += voice_out[i];
+        } else {
+            std::copy(voice_out, voice_out + values, mix_.begin());
+            any = true;
+        }
     }
-    for (size_t i = 0; i < values; ++i)
-        out[i] = static_cast<int16_t>(std::clamp(mix_[i], -32768, 32767));
+    if (any) {
+        for (size_t i = 0; i < values; ++i)
+            out[i] = static_cast<int16_t>(std::clamp(mix_[i], -32768, 32767));
+    } else {
+        std::fill(out, out + values, int16_t{0});
+    }
     if (keep_voice_output_) {
         for (int v = 0; v < kVoices; ++v) {
             std::vector<int32_t>& kept = voice_pending_[v];
-            if (v < active_voices_) {
+            if (sounded[v]) {
                 kept.insert(kept.end(), voice_out_[v].begin(),
                             voice_out_[v].begin() + static_cast<long>(values));
             } else {

@@ -259,54 +259,64 @@ GusVoiceState GusVoice::State() const {
                          static_cast<uint8_t>(ramp_control_ | (ramp_irq_ ? kIrqPending : 0))};
 }
 
-void GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
-    while (frames > 0) {
+bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
+    bool sounded = false;
+    for (uint32_t at = 0; at < frames;) {
         // The volume holds between two steps of a running ramp.
         const bool ramping = !(ramp_control_ & (kStopped | kStop));
-        const uint32_t span = ramping ? std::min(frames, std::max(ramp_wait_, 1u)) : frames;
+        const uint32_t left_over = frames - at;
+        const uint32_t span = ramping ? std::min(left_over, std::max(ramp_wait_, 1u)) : left_over;
 
         const int64_t gain = kGainTable[volume_ >> 4];
         const int64_t pan = pan_ & 0x0F;
         const int64_t left = (gain * (15 - pan) + 15) / 30;
         const int64_t right = (gain * pan + 15) / 30;
-        const uint32_t played = Running() ? Play(memory, out, span, left, right) : 0;
-        // A stopped voice holds its position and keeps giving that sample.
-        int32_t held_left = 0, held_right = 0;
-        if (played < span && gain != 0) {
+        // With both multipliers 0 every frame of the span is 0, whatever the voice plays.
+        const bool audible = left != 0 || right != 0;
+        int32_t* span_out = out + 2 * at;
+        if (audible && !sounded) {
+            std::fill(out, span_out, 0);
+            sounded = true;
+        }
+        const uint32_t played = Running() ? Play(memory, span_out, span, left, right) : 0;
+        if (audible) {
+            // A stopped voice holds its position and keeps giving that sample.
             const int64_t s = control_ & kData16 ? SampleAt<true>(memory, position_)
                                                  : SampleAt<false>(memory, position_);
-            held_left = static_cast<int32_t>((s * left) >> 16);
-            held_right = static_cast<int32_t>((s * right) >> 16);
-        }
-        for (uint32_t i = played; i < span; ++i) {
-            out[2 * i] = held_left;
-            out[2 * i + 1] = held_right;
+            const auto held_left = static_cast<int32_t>((s * left) >> 16);
+            const auto held_right = static_cast<int32_t>((s * right) >> 16);
+            for (uint32_t i = played; i < span; ++i) {
+                span_out[2 * i] = held_left;
+                span_out[2 * i + 1] = held_right;
+            }
+        } else if (sounded) {
+            std::fill(span_out, span_out + 2 * span, 0);
         }
 
-        out += 2 * span;
-        frames -= span;
+        at += span;
         if (ramping) {
             ramp_wait_ = ramp_wait_ > span ? ramp_wait_ - span : 0;
             if (ramp_wait_ == 0) StepRamp();
         }
     }
+    return sounded;
 }
 
 uint32_t GusVoice::Play(const uint8_t* memory, int32_t* out, uint32_t frames, int64_t left,
                         int64_t right) {
     const uint32_t step = frequency_ >> 1;
     const bool words = control_ & kData16;
+    const bool audible = left != 0 || right != 0;
     uint32_t done = 0;
     while (done < frames && Running()) {
         const bool down = control_ & kDown;
         const uint32_t boundary = down ? loop_start_ : end_;
         const uint64_t to_boundary = FramesToBoundary(position_, step, boundary, down);
         const auto run = static_cast<uint32_t>(std::min<uint64_t>(to_boundary, frames - done));
-        if (left != 0 || right != 0) {
+        if (audible) {
             position_ =
                 kRuns[words][down](memory, position_, step, run, out + 2 * done, left, right);
         } else {
-            std::fill(out + 2 * done, out + 2 * (done + run), 0);
             position_ = down ? position_ - run * step : position_ + run * step;
         }
         done += run;
