@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "host/standard_streams.h"
 
 namespace host {
 namespace {
@@ -21,7 +24,8 @@ constexpr size_t kRingFrames = 1 << 15;
 std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t latency_ms) {
     std::unique_ptr<AudioDevice> device(new AudioDevice());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "intro: no sound (%s); the show plays on silently\n", SDL_GetError());
+        WriteStandard(stderr, std::string("intro: no sound (") + SDL_GetError() +
+                                  "); the show plays on silently\n");
         return device;
     }
     SDL_AudioSpec want{};
@@ -35,8 +39,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        std::fprintf(stderr, "intro: no sound device (%s); the show plays on silently\n",
-                     SDL_GetError());
+        WriteStandard(stderr, std::string("intro: no sound device (") + SDL_GetError() +
+                                  "); the show plays on silently\n");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return device;
     }

@@ -2,17 +2,17 @@
 #include "host/hash_recorder.h"
 
 #include "host/frame_hash.h"
+#include "host/standard_streams.h"
 
 namespace host {
 
 void HashRecorder::TakeFrame(const pc::Frame& frame) {
     if (!range_.Contains(frame.number)) return;
-    const std::string line = HashLine(frame) + "\n";
-    std::fputs(line.c_str(), out_);
+    WriteStandard(out_, HashLine(frame) + "\n", false);
 }
 
 void HashRecorder::Finish() {
-    std::fflush(out_);
+    FlushStandard(out_);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The program's entry: reads the command line and runs the show, or says why it cannot.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,21 +16,21 @@ int main(int argc, char** argv) {
     const host::ParsedCommandLine command = host::ParseCommandLine(args);
     switch (command.action) {
         case host::ParsedCommandLine::Action::Help:
-            std::fputs(host::UsageText().c_str(), stdout);
-            return 0;
+            host::WriteStandard(stdout, host::UsageText());
+            return host::ExitChecked(0);
         case host::ParsedCommandLine::Action::Version:
-            std::puts(host::VersionText().c_str());
-            return 0;
+            host::WriteStandard(stdout, host::VersionText() + "\n");
+            return host::ExitChecked(0);
         case host::ParsedCommandLine::Action::ListEffects:
             for (const std::string_view name : host::kEffectNames) {
-                std::printf("%.*s\n", static_cast<int>(name.size()), name.data());
+                host::WriteStandard(stdout, std::string(name) + "\n", false);
             }
-            return 0;
+            return host::ExitChecked(0);
         case host::ParsedCommandLine::Action::Verify:
-            return host::Verify(stdout);
+            return host::ExitChecked(host::Verify(stdout));
         case host::ParsedCommandLine::Action::BadUsage:
-            std::fprintf(stderr, "intro: %s (see intro --help)\n", command.error.c_str());
-            return 2;
+            host::WriteStandard(stderr, "intro: " + command.error + " (see intro --help)\n");
+            return host::ExitChecked(2);
         case host::ParsedCommandLine::Action::Run:
             break;
     }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/standard_streams.h"
+
 namespace host {
 namespace {
 
@@ -44,16 +46,14 @@ void ProgressLine::Update(pc::Time virtual_time, uint64_t frames, const std::str
     const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 80;
     const std::string text = Format(virtual_time, frames, effect, wall_seconds, columns);
     std::lock_guard lock(mutex_);
-    std::fprintf(stderr, "\r%s\033[K", text.c_str());
-    std::fflush(stderr);
+    WriteStandard(stderr, "\r" + text + "\033[K");
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
     std::lock_guard lock(mutex_);
     if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    WriteStandard(stderr, "\r\033[K");
     shown_ = false;
 }
 

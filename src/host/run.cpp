@@ -25,6 +25,7 @@
 #include "host/recorders.h"
 #include "host/screenshot.h"
 #include "host/sound_output.h"
+#include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "host/terminal.h"
 #include "host/timeline.h"
@@ -51,11 +52,11 @@ constexpr int kLoopMilliseconds = 10;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 void Message(const std::string& text) {
-    std::fprintf(stderr, "intro: %s\n", text.c_str());
+    WriteStandard(stderr, "intro: " + text + "\n");
 }
 
 // Why the host stopped the machine; the first reason wins.
-enum class StopReason { None, WindowClosed, Signal, Failed };
+enum class StopReason { None, WindowClosed, Signal, Failed, StreamFailed };
 
 // How the show's thread came back.
 struct Outcome {
@@ -198,8 +199,7 @@ pc::MachineHooks Session::MakeHooks() {
     };
     hooks.console_err = [this](std::string_view text) {
         progress_.Clear();
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
+        WriteStandard(stderr, text);
     };
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
@@ -356,6 +356,8 @@ void Session::MainLoop() {
             }
         }
         if (const int signal = PendingStopSignal()) Stop(StopReason::Signal, signal);
+        // Text or data the user asked for cannot reach them: no use going on.
+        if (FirstStreamFailure().stream) Stop(StopReason::StreamFailed);
 
         const auto now = Clock::now();
         const pc::Time virtual_now = machine_->PublishedNow();
@@ -372,7 +374,7 @@ void Session::MainLoop() {
                 // The show is spinning without touching a port, so it cannot see the stop.
                 progress_.Clear();
                 Message(failure_.empty() ? "the show does not stop; ending it" : failure_);
-                std::fflush(stdout);
+                FlushStandard(stdout);
                 Terminal::RestoreSettings();
                 _exit(stop_reason_ == StopReason::Signal ? kExitSignalBase + stop_signal_
                                                          : kExitFailure);
@@ -390,6 +392,10 @@ void Session::MainLoop() {
 }
 
 int Session::ExitCode() {
+    // Found at the end too: the last lines (--timeline, the hash lines' flush) may be the
+    // ones that fail.
+    const StreamFailure stream = FirstStreamFailure();
+    if (stream.stream && stop_reason_ != StopReason::Signal) return EndForStreamFailure(stream);
     switch (stop_reason_) {
         case StopReason::WindowClosed:
             return 0;
@@ -398,6 +404,7 @@ int Session::ExitCode() {
         case StopReason::Failed:
             Message(failure_);
             return kExitFailure;
+        case StopReason::StreamFailed:
         case StopReason::None:
             break;
     }
@@ -481,10 +488,10 @@ int Session::Finish() {
         if (const std::string report = sound_.DeviceReport(); !report.empty()) Message(report);
     }
     progress_.Clear();
-    std::fflush(stdout);
+    FlushStandard(stdout);
     if (options_.timeline)
-        std::fputs(timeline_.Lines().c_str(), WavOnStdout(options_) ? stderr : stdout);
-    std::fflush(stdout);
+        WriteStandard(WavOnStdout(options_) ? stderr : stdout, timeline_.Lines());
+    FlushStandard(stdout);
     const uint64_t shown = frames_.load(std::memory_order_relaxed);
     const bool recording_frames = options_.hash || !options_.png_dir.empty();
     if (recording_frames && stop_reason_ == StopReason::None &&

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "host/standard_streams.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -112,7 +113,7 @@ void Terminal::WriteConsole(std::string_view text) {
     if (text.empty()) return;
     std::lock_guard lock(console_mutex_);
     if (console_is_terminal_) {
-        std::fwrite(text.data(), 1, text.size(), console_);
+        WriteStandard(console_, text);
     } else {
         // DOS ends its lines with CR LF; a file or a pipe wants LF alone. A CR held back at
         // the end of one write is decided by the next.
@@ -122,19 +123,17 @@ void Terminal::WriteConsole(std::string_view text) {
             held_cr_ = c == '\r';
             if (!held_cr_) lines += c;
         }
-        std::fwrite(lines.data(), 1, lines.size(), console_);
+        WriteStandard(console_, lines);
     }
-    std::fflush(console_);
     mid_line_ = text.back() != '\n';
 }
 
 void Terminal::EndLine() {
     std::lock_guard lock(console_mutex_);
-    if (held_cr_) std::fputc('\r', console_);
+    if (held_cr_) WriteStandard(console_, "\r");
     held_cr_ = false;
     if (!mid_line_) return;
-    std::fputc('\n', console_);
-    std::fflush(console_);
+    WriteStandard(console_, "\n");
     mid_line_ = false;
 }
 

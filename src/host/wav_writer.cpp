@@ -4,6 +4,7 @@
 #include "host/wav_writer.h"
 
 #include "host/output_lock.h"
+#include "host/standard_streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,6 +142,8 @@ bool WavWriter::WriteOut(std::string& error) {
     }
     errno = write_errno;
     failure_ = error = Reason();
+    // Standard output is watched by the run as a whole: a closed pipe there ends it quietly.
+    if (!owned_) NoteStandardFailure(stdout, write_errno);
     return false;
 }
 

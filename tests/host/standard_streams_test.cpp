@@ -42,4 +42,55 @@ TEST(StandardStreams, ClosedOutputsDoNotBecomeTheRecording) {
     EXPECT_EQ(data, bytes.size() - 44);
 }
 
+// Every write to standard output and error is checked: a full disk ends the run with a
+// sentence on the other stream, a reader that went away ends it at once and quietly.
+TEST(StandardStreams, AFailedWriteEndsTheRunAndIsSaidWhereItCanBe) {
+    const std::string wav = TempPath("stream-failure.wav");
+    const auto full = [](int fd) { return [fd] { dup2(open("/dev/full", O_WRONLY), fd); }; };
+    const auto reader_gone = [] {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(126);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::function<void()> in_child;
+        int exit_code;
+        std::string out_ends, err_ends;  // what each stream ends with
+    } cases[] = {
+        {{"--headless", "--keys", "n", "--hash", "--timeline"},
+         full(STDOUT_FILENO),
+         1,
+         "",
+         "intro: cannot write to standard output: No space left on device\n"},
+        {{"--headless", "--keys", "n", "--hash"},
+         full(STDERR_FILENO),
+         1,
+         "intro: cannot write to standard error: No space left on device\n",
+         ""},
+        {{"--help"},
+         full(STDOUT_FILENO),
+         1,
+         "",
+         "intro: cannot write to standard output: No space left on device\n"},
+        // intro --hash | head: 128 + SIGPIPE, and not a word.
+        {{"--headless", "--keys", "n", "--hash", "--wav", wav},
+         reader_gone,
+         141,
+         "",
+         "Gus? (Y/n) N\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.args, c.in_child);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.args[3 % c.args.size()] << run.err;
+        EXPECT_TRUE(run.out.ends_with(c.out_ends))
+            << run.out.substr(run.out.size() - std::min<size_t>(run.out.size(), 100));
+        EXPECT_TRUE(run.err.ends_with(c.err_ends)) << run.err;
+    }
+    // The run with the pipe stopped at once: far less than the show's 26 MB of sound.
+    EXPECT_LT(std::filesystem::file_size(wav), 4'000'000u);
+    std::filesystem::remove(wav);
+}
+
 }  // namespace
