@@ -9,6 +9,7 @@
 
 #include "host/key_mapping.h"
 #include "host/timeline.h"
+#include "host/video_file.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 
@@ -84,6 +85,21 @@ bool ParseRange(std::string_view text, FrameRange& range) {
     }
     return ParseNumber(text.substr(0, dash), range.first) &&
            ParseNumber(text.substr(dash + 1), range.last) && range.first <= range.last;
+}
+
+// "1024x768": a 4:3 picture with an even height, as yuv420p needs, in the range a video
+// file takes.
+bool ParseVideoSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), w) ||
+        !ParseNumber(text.substr(x + 1), h)) {
+        return false;
+    }
+    if (w * 3 != h * 4 || h % 2 != 0 || w < 320 || w > 3840) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 // `\r` (backslash, r) is Enter, `\\` a backslash; a real CR is Enter as it stands.
@@ -187,7 +203,8 @@ constexpr OptionRow kOptions[] = {
      "a whole number"},
     {"--png", "DIR", "writes frames as DIR/frame-NNNNNN.png (320 x 200, or 640 x 400 for text)",
      SetText<&Options::png_dir>, "a directory"},
-    {"--frames", "A-B", "records only frames A to B (or just frame N), for --png and --hash",
+    {"--frames", "A-B",
+     "records only frames A to B (or just frame N), for --png, --record and --hash",
      [](const OptionRow&, std::string_view value, Options& o) {
          return ParseRange(value, o.frames);
      },
@@ -202,7 +219,23 @@ constexpr OptionRow kOptions[] = {
      "writes the sound card's output as 16-bit stereo 48 kHz WAV as it goes; - (or a pipe) "
      "streams it, and console text then goes to stderr",
      SetText<&Options::wav_path>, "a file name"},
-    {"--gus-port", "HEX",
+    {"--record", "FILE",
+     "records picture and sound into one video file: .mkv is lossless (FFV1 and FLAC), .mp4 "
+     "plays anywhere (H.264 and AAC)",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         if (!VideoFormatOf(value)) return false;
+         o.record_path = std::string(value);
+         return true;
+     },
+     "a file name ending in .mkv or .mp4"},
+    {"--record-size", "WxH",
+     "the video's picture size, 4:3, from 320x240 to 3840x2880 (default 1600x1200, where a "
+     "320 x 200 pixel is 5 x 6)",
+     [](const OptionRow&, std::string_view value, Options& o) {
+         return ParseVideoSize(value, o.record_width, o.record_height);
+     },
+     "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768"},
+        {"--gus-port", "HEX",
      "the sound card's base port: 220, 220h or 0x220 (default 220); the card's jumpers offer "
      "210 to 260",
      [](const OptionRow&, std::string_view value, Options& o) {

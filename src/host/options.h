@@ -28,7 +28,10 @@ struct Options {
     FrameRange frames;             // which frames --png and --hash record
     bool hash = false;
     bool timeline = false;
-    std::string wav_path;  // empty: no WAV file
+    std::string wav_path;     // empty: no WAV file
+    std::string record_path;  // empty: no video; else it ends in .mkv or .mp4
+    int record_width = 1600;  // 4:3
+    int record_height = 1200;
     uint16_t gus_port = 0x220;
     bool gus_card = true;
     std::optional<int> scale;  // unset: the largest up to 3 that fits the display

@@ -5,6 +5,7 @@
 
 #include "host/hash_recorder.h"
 #include "host/png_recorder.h"
+#include "host/video_recorder.h"
 #include "host/wav_recorder.h"
 
 namespace host {
@@ -29,6 +30,11 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
     if (!options.png_dir.empty())
         Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
     if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
+    if (!options.record_path.empty()) {
+        Add<VideoRecorder>(recorders, error,
+                           VideoRecorder::Settings{options.record_path, options.record_width,
+                                                   options.record_height, options.frames});
+    }
     if (!error.empty()) recorders.clear();
     return recorders;
 }

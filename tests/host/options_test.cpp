@@ -47,6 +47,21 @@ TEST(Options, EachOptionSetsItsField) {
          })},
         {{"--hash", "--timeline"}, With([](Options& o) { o.hash = o.timeline = true; })},
         {{"--wav", "show.wav"}, With([](Options& o) { o.wav_path = "show.wav"; })},
+        // The container is the extension's, in any case; sizes are 4:3 with an even height.
+        {{"--record", "show.MKV", "--record-size", "1024x768"}, With([](Options& o) {
+             o.record_path = "show.MKV";
+             o.record_width = 1024;
+             o.record_height = 768;
+         })},
+        {{"--record=a.mp4", "--record-size=320x240"}, With([](Options& o) {
+             o.record_path = "a.mp4";
+             o.record_width = 320;
+             o.record_height = 240;
+         })},
+        {{"--record-size", "3840X2880"}, With([](Options& o) {
+             o.record_width = 3840;
+             o.record_height = 2880;
+         })},
         // Ports in the forms a DOS user writes them.
         {{"--gus-port", "240"}, With([](Options& o) { o.gus_port = 0x240; })},
         {{"--gus-port=0x260"}, With([](Options& o) { o.gus_port = 0x260; })},
@@ -104,6 +119,13 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--png="}, "--png needs a directory"},
         {{"--scaling", "blurry"}, "--scaling needs sharp, integer or nearest, not blurry"},
         {{"--volume", "101"}, "--volume needs a whole number from 0 to 100, not 101"},
+        {{"--record", "show.avi"},
+         "--record needs a file name ending in .mkv or .mp4, not show.avi"},
+        {{"--record", "mkv"}, "--record"},
+        {{"--record-size", "1600x1000"}, "--record-size needs a 4:3 size"},
+        {{"--record-size", "4000x3000"}, "--record-size"},
+        {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
+        {{"--record-size", "1600"}, "--record-size"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
