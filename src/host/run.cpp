@@ -29,6 +29,7 @@
 #include "host/stop_signals.h"
 #include "host/terminal.h"
 #include "host/timeline.h"
+#include "host/watchdog.h"
 #include "host/window.h"
 #include "host/x11_errors.h"
 #include "intro/main/entry.h"
@@ -43,9 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Virtual time standing still this long, with the show not waiting for a key, means it is
-// spinning on memory without a Halt.
-constexpr auto kWatchdogLimit = std::chrono::seconds(5);
 // How long a stopped machine may take to reach its next port access before we give up on it.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 constexpr int kLoopMilliseconds = 10;
@@ -331,8 +329,7 @@ void Session::OnHostCommand(HostCommand command) {
 void Session::MainLoop() {
     const auto start = Clock::now();
     auto last_progress = start;
-    pc::Time watched_time = machine_->PublishedNow();
-    auto watched_since = start;
+    Watchdog watchdog(Watchdog::CpuTimeOf(show_));
     pc::Frame frame;
     const Window::Input input{
         [this](uint16_t key) { keys_->Add(key); },
@@ -362,10 +359,7 @@ void Session::MainLoop() {
         const auto now = Clock::now();
         const pc::Time virtual_now = machine_->PublishedNow();
         // Waiting for a key or paused, the show stands still on purpose.
-        if (virtual_now != watched_time || keys_->Waiting() || pacer_.Paused()) {
-            watched_time = virtual_now;
-            watched_since = now;
-        } else if (now - watched_since >= kWatchdogLimit) {
+        if (watchdog.Hung(virtual_now, keys_->Waiting() || pacer_.Paused())) {
             Fail("the show has hung: virtual time stood still for 5 seconds");
         }
         {
