@@ -24,6 +24,7 @@
 #include "host/progress_line.h"
 #include "host/recorders.h"
 #include "host/screenshot.h"
+#include "host/silent_card.h"
 #include "host/sound_output.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
@@ -126,6 +127,7 @@ class Session {
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
     void OnAudio(const AudioBlock& block);
+    void PlaySilence(pc::Time until);
     void CheckRecorders();
     bool OnKeyWait();
     void Stop(StopReason reason, int signal = 0);
@@ -142,6 +144,7 @@ class Session {
     Timeline timeline_;
     Recorders recorders_;
     SoundOutput sound_;
+    SilentCard silent_card_;
     std::unique_ptr<Window> window_;
     FrameMailbox mailbox_;
     int volume_ = options_.volume;
@@ -213,6 +216,7 @@ pc::MachineHooks Session::MakeHooks() {
 
 void Session::OnFrame(const pc::Frame& frame) {
     frames_.store(frame.number + 1, std::memory_order_relaxed);
+    if (!machine_->gus()) PlaySilence(frame.time);
     // Shut while skipping to an effect: the frame is neither shown nor recorded.
     if (!pacer_.IsOpen()) return;
     for (const auto& recorder : recorders_)
@@ -220,6 +224,12 @@ void Session::OnFrame(const pc::Frame& frame) {
     CheckRecorders();
     if (window_) mailbox_.Post(frame);
     pacer_.WaitForFrame(frame.time);
+}
+
+// Without a card the recorders hear silence up to each frame, so their sound is as long as
+// the show.
+void Session::PlaySilence(pc::Time until) {
+    silent_card_.PlayUntil(until, [this](const AudioBlock& block) { OnAudio(block); });
 }
 
 void Session::OnAudio(const AudioBlock& block) {
@@ -457,7 +467,11 @@ int Session::Run() {
     show_ = std::thread([this] {
         Outcome outcome = RunShow(*machine_);
         // The card keeps a few milliseconds of samples back; the recording gets them too.
-        if (pc::Gus* card = machine_->gus()) card->FlushAudio();
+        if (pc::Gus* card = machine_->gus()) {
+            card->FlushAudio();
+        } else {
+            PlaySilence(machine_->Now());
+        }
         {
             std::lock_guard lock(outcome_mutex_);
             outcome_ = std::move(outcome);

@@ -4,6 +4,7 @@
 #include "host/video_recorder.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 
+#include "host/output_lock.h"
 #include "host/sharp_scaler.h"
 
 namespace host {
@@ -69,6 +71,11 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
     const bool mkv = format_ == VideoFormat::Matroska;
     std::string error;
+    lock_ = OpenLockedOutput(settings.path, error);
+    if (lock_ < 0) {
+        failure_ = "cannot record to " + error;
+        return;
+    }
     for (int i = 0; i < (mkv ? threads : 1); ++i) {
         auto encoder = Encoder::Open(format_, Encoder::Kind::Picture, settings.width,
                                      settings.height, mkv ? 1 : 0, error);
@@ -92,6 +99,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
 
 VideoRecorder::~VideoRecorder() {
     Finish();
+    if (lock_ >= 0) close(lock_);
 }
 
 std::string VideoRecorder::Failure() const {
@@ -137,6 +145,10 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
         last_image_ = job->image;
     }
     Enqueue(std::move(job));
+}
+
+void VideoRecorder::SkipSamples(const AudioBlock& block) {
+    if (!started_) TakeSamples(block);
 }
 
 void VideoRecorder::TakeSamples(const AudioBlock& block) {

@@ -36,6 +36,8 @@ class VideoRecorder : public Recorder {
 
     void TakeFrame(const pc::Frame& frame) override;
     void TakeSamples(const AudioBlock& block) override;
+    // Before the first frame, as sound that may lie under it; later, nothing.
+    void SkipSamples(const AudioBlock& block) override;
     void Finish() override;
     std::string Failure() const override;
 
@@ -59,6 +61,7 @@ class VideoRecorder : public Recorder {
     std::vector<std::thread> workers_;
     std::thread writer_;
     bool finished_ = false;
+    int lock_ = -1;  // the file's descriptor, holding this run's lock on it
 
     // The machine's side.
     bool started_ = false;  // a frame of the range has come

@@ -16,6 +16,7 @@
 
 #include "host/sharp_scaler.h"
 #include "support/decoded_video.h"
+#include "support/intro_process.h"
 
 namespace host {
 namespace {
@@ -212,12 +213,15 @@ TEST_F(VideoRecorderTest, AKilledRecordingStillPlaysUpToNearTheKill) {
 TEST_F(VideoRecorderTest, SaysWhyAFileCannotBeWritten) {
     const fs::path full = base.string() + ".mkv";
     fs::create_symlink("/dev/full", full);
+    const std::string taken = base.string() + ".mp4";
+    VideoRecorder first(Settings(taken, 320, 240));
     const struct {
         std::string path;
         const char* says;
     } cases[] = {
-        {"/nonexistent-dir/show.mkv", "cannot write /nonexistent-dir/show.mkv"},
+        {"/nonexistent-dir/show.mkv", "/nonexistent-dir/show.mkv: No such file or directory"},
         {full.string(), "No space left on device"},
+        {taken, "is being written by another run of intro"},
     };
     for (const auto& c : cases) {
         VideoRecorder recorder(Settings(c.path, 320, 240));
@@ -226,6 +230,48 @@ TEST_F(VideoRecorderTest, SaysWhyAFileCannotBeWritten) {
         recorder.Finish();
         EXPECT_NE(recorder.Failure().find(c.says), std::string::npos) << recorder.Failure();
     }
+}
+
+// The program as a user runs it. Without a card the recording's sound is silence as long as
+// its pictures, and the WAV file is silence as long as the show.
+TEST_F(VideoRecorderTest, WithoutACardTheSoundIsSilenceAsLongAsTheShow) {
+    const std::string video = base.string() + ".mkv", wav = base.string() + ".wav";
+    const auto run = testing_support::RunProgram({"--headless", "--no-gus-card", "--keys", "n",
+                                                  "--seed", "1", "--frames", "0-99", "--record",
+                                                  video, "--record-size", "320x240", "--wav", wav});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const DecodedVideo decoded = DecodeVideo(video, false);
+    ASSERT_EQ(decoded.pts.size(), 100u);
+    EXPECT_NEAR(static_cast<double>(decoded.left.size()), 100 * kRefresh / 1e9 * 48000, 1.0);
+    EXPECT_EQ(decoded.left[Peak(decoded.left)], 0);
+    // 44 bytes of header, then 4 bytes a frame: the show runs a little over two minutes.
+    const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 4 / 48000;
+    fs::remove(wav);
+    EXPECT_GT(seconds, 130);
+    EXPECT_LT(seconds, 150);
+}
+
+// A stop signal in the middle ends the run with its code and a finished file: the sound
+// as long as the pictures.
+TEST_F(VideoRecorderTest, AStopSignalLeavesAFinishedFile) {
+    const std::string video = base.string() + ".mp4";
+    const auto run = testing_support::RunProgram(
+        {"--headless", "--keys", "y25", "--seed", "1", "--record", video, "--record-size",
+         "640x480"},
+        {}, std::chrono::seconds(60), [&](pid_t child) {
+            // Until the first fragment is on the disk.
+            for (int i = 0; i < 200 && (!fs::exists(video) || fs::file_size(video) < 100'000); ++i)
+                usleep(50'000);
+            kill(child, SIGTERM);
+        });
+    EXPECT_EQ(run.exit_code, 143) << run.err;
+    const DecodedVideo decoded = DecodeVideo(video, false);
+    ASSERT_GE(decoded.pts.size(), 70u);
+    const double seconds =
+        static_cast<double>(decoded.pts.back() - decoded.pts.front()) / kPictureTicksPerSecond +
+        kRefresh / 1e9;
+    const auto samples = static_cast<int64_t>(decoded.left.size()) + decoded.sound_start;
+    EXPECT_NEAR(static_cast<double>(samples), seconds * 48000, 1024);
 }
 
 }  // namespace
