@@ -33,11 +33,15 @@ uint64_t FrameDigest(const pc::Frame& frame) {
 }
 
 std::string HashLine(const pc::Frame& frame) {
+    return HashLine(frame, FrameDigest(frame));
+}
+
+std::string HashLine(const pc::Frame& frame, uint64_t digest) {
     char line[64];
     std::snprintf(line, sizeof line, "%llu %s %016llx",
                   static_cast<unsigned long long>(frame.number),
                   frame.mode == pc::Frame::Mode::Graphics ? "graphics" : "text",
-                  static_cast<unsigned long long>(FrameDigest(frame)));
+                  static_cast<unsigned long long>(digest));
     return line;
 }
 

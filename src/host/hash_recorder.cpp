@@ -8,7 +8,12 @@ namespace host {
 
 void HashRecorder::TakeFrame(const pc::Frame& frame) {
     if (!range_.Contains(frame.number)) return;
-    WriteStandard(out_, HashLine(frame) + "\n", false);
+    if (!hashed_ || frame.picture_version != version_) {
+        digest_ = FrameDigest(frame);
+        version_ = frame.picture_version;
+        hashed_ = true;
+    }
+    WriteStandard(out_, HashLine(frame, digest_) + "\n", false);
 }
 
 void HashRecorder::Finish() {

@@ -15,6 +15,7 @@ class HashRecorder : public Recorder {
     HashRecorder(std::FILE* out, FrameRange range) : out_(out), range_(range) {}
 
     void TakeFrame(const pc::Frame& frame) override;
+    bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
     void TakeSamples(const AudioBlock&) override {}
     void Finish() override;
     std::string Failure() const override { return {}; }
@@ -22,6 +23,11 @@ class HashRecorder : public Recorder {
   private:
     std::FILE* out_;
     FrameRange range_;
+    // The last digest made, and the picture it was made of: a frame that shows the same
+    // picture (a quarter of the show's do) has the same digest.
+    bool hashed_ = false;
+    uint64_t version_ = 0;
+    uint64_t digest_ = 0;
 };
 
 }  // namespace host

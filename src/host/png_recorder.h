@@ -16,6 +16,7 @@ class PngRecorder : public Recorder {
     // Checks at once that the directory exists and takes files, so a run does not find out
     // after minutes; Failure() says why not.
     PngRecorder(std::string dir, FrameRange range);
+    bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
 
     void TakeFrame(const pc::Frame& frame) override;
     void TakeSamples(const AudioBlock&) override {}

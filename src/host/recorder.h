@@ -27,6 +27,9 @@ class Recorder {
     virtual ~Recorder() = default;
     // A frame as the VGA handed it out; `frame.time` is its virtual time.
     virtual void TakeFrame(const pc::Frame& frame) = 0;
+    // Whether TakeFrame will look at frame `number`'s picture: when no one will, the VGA
+    // does not copy it out.
+    virtual bool WantsPicture(uint64_t /*number*/) const { return true; }
     virtual void TakeSamples(const AudioBlock& block) = 0;
     // Sound from before a recording starts or resumes (--from, a skip in the window): not to
     // be recorded, but a recorder whose output depends on what came before (a resampler's

@@ -194,6 +194,12 @@ bool Session::PrepareOutputs() {
 pc::MachineHooks Session::MakeHooks() {
     pc::MachineHooks hooks;
     hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
+    hooks.picture_wanted = [this](uint64_t number) {
+        if (window_) return true;
+        return std::any_of(recorders_.begin(), recorders_.end(), [number](const auto& recorder) {
+            return recorder->WantsPicture(number);
+        });
+    };
     hooks.console_out = [this](std::string_view text) {
         progress_.Clear();
         terminal_.WriteConsole(text);

@@ -13,6 +13,7 @@ namespace host {
 
 class WavRecorder : public Recorder {
   public:
+    bool WantsPicture(uint64_t) const override { return false; }
     // Creates the file at once, so a path that cannot be written is found before the run;
     // Failure() says why not.
     explicit WavRecorder(const std::string& path);

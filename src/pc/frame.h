@@ -26,6 +26,10 @@ struct Frame {
     int cursor_row = 0;
     // The 256 DAC entries, red, green, blue, 6 bits each.
     std::array<uint8_t, 768> dac{};
+    // Moves on whenever anything the picture is made of (video memory, the text buffer and
+    // cursor, the DAC, the CRTC, the mode) may have changed: two frames with the same
+    // version show the same picture.
+    uint64_t picture_version = 0;
 };
 
 }  // namespace pc

@@ -45,6 +45,10 @@ struct MachineConfig {
 struct MachineHooks {
     // One finished frame per refresh, at the end of the active display.
     std::function<void(const Frame&)> frame;
+    // Whether anything will look at frame `number`'s picture. When it says no, the frame
+    // comes with its number, time and mode only, the rest as it was: the VGA saves itself
+    // copying out a picture no one uses. Unset: every picture is wanted.
+    std::function<bool(uint64_t number)> picture_wanted;
     // Text written to DOS standard output / standard error (already in the text buffer).
     std::function<void(std::string_view)> console_out;
     std::function<void(std::string_view)> console_err;

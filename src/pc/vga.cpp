@@ -119,6 +119,7 @@ void Vga::LoadDefaultDac() {
 }
 
 void Vga::SetMode(uint8_t mode) {
+    picture_changed_ = true;
     std::fill(planes_.begin(), planes_.end(), 0);
     LoadDefaultDac();
     dac_write_component_ = 0;
@@ -146,6 +147,7 @@ void Vga::SetMode(uint8_t mode) {
 }
 
 void Vga::SetCursor(int column, int row) {
+    picture_changed_ = true;
     cursor_column_ = column;
     cursor_row_ = row;
 }
@@ -158,6 +160,7 @@ uint8_t Vga::Read8(uint16_t offset) const {
 }
 
 void Vga::Write8(uint16_t offset, uint8_t value) {
+    picture_changed_ = true;
     if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
         const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
         uint32_t& word = planes_[offset >> 2];
@@ -169,6 +172,7 @@ void Vga::Write8(uint16_t offset, uint8_t value) {
 }
 
 void Vga::Write32(uint16_t offset, uint32_t value) {
+    picture_changed_ = true;
     if ((seq_[kSeqMemoryMode] & kMemoryModeChain4) && (offset & 3) == 0) {
         // One doubleword store fills the same offset of all four planes.
         uint32_t& word = planes_[offset >> 2];
@@ -181,6 +185,7 @@ void Vga::Write32(uint16_t offset, uint32_t value) {
 }
 
 void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
+    picture_changed_ = true;
     uint16_t at = offset;
     uint32_t i = 0;
     if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
@@ -312,6 +317,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             crtc_index_ = value;
             break;
         case kCrtcData:
+            picture_changed_ = true;
             if (crtc_index_ < crtc_.size()) crtc_[crtc_index_] = value;
             break;
         case kDacReadIndex:
@@ -326,6 +332,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             // A partial triple leaves the entry as it was until its blue arrives.
             dac_pending_[static_cast<size_t>(dac_write_component_)] = value & 0x3F;
             if (++dac_write_component_ == 3) {
+                picture_changed_ = true;
                 std::copy(dac_pending_.begin(), dac_pending_.end(),
                           dac_.begin() + dac_write_index_ * 3);
                 dac_write_component_ = 0;
@@ -348,10 +355,19 @@ void Vga::ScheduleNext() {
 void Vga::Advance(Time now) {
     while (next_event_time_ <= now) {
         if (next_event_dot_ % kDotsPerFrame == kRetraceDot) {
-            displayed_start_ =
+            const auto start =
                 static_cast<uint16_t>(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]);
+            if (start != displayed_start_) picture_changed_ = true;
+            displayed_start_ = start;
         } else {
-            Snapshot(frame_);
+            const MachineHooks& hooks = machine_.Hooks();
+            if (!hooks.picture_wanted || hooks.picture_wanted(frame_number_)) {
+                Snapshot(frame_);
+                picture_version_ = frame_.picture_version;
+                picture_changed_ = false;
+            } else {
+                frame_.mode = text_mode_ ? Frame::Mode::Text : Frame::Mode::Graphics;
+            }
             frame_.number = frame_number_++;
             frame_.time = next_event_time_;
             if (machine_.Hooks().frame) machine_.Hooks().frame(frame_);
@@ -361,6 +377,7 @@ void Vga::Advance(Time now) {
 }
 
 void Vga::Snapshot(Frame& frame) const {
+    frame.picture_version = picture_version_ + (picture_changed_ ? 1 : 0);
     frame.dac = dac_;
     if (text_mode_) {
         frame.mode = Frame::Mode::Text;

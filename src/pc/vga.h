@@ -42,9 +42,13 @@ class Vga : public TimedDevice {
 
     // The 80 x 25 text buffer at B800h, written by the BIOS teletype.
     uint16_t& TextCell(int column, int row) {
+        picture_changed_ = true;
         return text_[static_cast<size_t>(row * 80 + column)];
     }
-    std::array<uint16_t, 80 * 25>& TextBuffer() { return text_; }
+    std::array<uint16_t, 80 * 25>& TextBuffer() {
+        picture_changed_ = true;
+        return text_;
+    }
     void SetCursor(int column, int row);
     int CursorColumn() const { return cursor_column_; }
     int CursorRow() const { return cursor_row_; }
@@ -114,6 +118,9 @@ class Vga : public TimedDevice {
     uint8_t status_ = 0;
     Time status_since_ = 0;
     Time status_until_ = 0;
+    // Something the picture is made of was written since the last frame's picture was taken.
+    bool picture_changed_ = true;
+    uint64_t picture_version_ = 0;
     Frame frame_;
 };
 

@@ -171,6 +171,91 @@ TEST_F(VgaTest, StatusReadsFollowTheBeamAtEveryDot) {
     }
 }
 
+// Equal picture versions must mean equal pictures; what changes between two hand-outs, in
+// any way the screen shows, must move the version on.
+TEST_F(VgaTest, PictureVersionMovesOnWithEverythingThePictureIsMadeOf) {
+    std::vector<pc::Frame> frames;
+    machine.Hooks().frame = [&frames](const pc::Frame& frame) { frames.push_back(frame); };
+    const auto next_frame = [&] {
+        const size_t before = frames.size();
+        while (frames.size() == before)
+            machine.WaitUntil(machine.Now() + 1'000'000);
+        return frames.back();
+    };
+    struct Step {
+        const char* what;
+        void (*act)(pc::Machine&);
+        bool changes;
+    };
+    const Step steps[] = {
+        {"nothing", [](pc::Machine&) {}, false},
+        {"a pixel", [](pc::Machine&) { pc::WriteVideo8(321, 9); }, true},
+        {"nothing again", [](pc::Machine&) {}, false},
+        {"a DAC entry",
+         [](pc::Machine& m) {
+             m.Out(0x3C8, 9);
+             m.Out(0x3C9, 1);
+             m.Out(0x3C9, 2);
+             m.Out(0x3C9, 3);
+         },
+         true},
+        {"half a DAC entry",
+         [](pc::Machine& m) {
+             m.Out(0x3C8, 10);
+             m.Out(0x3C9, 1);
+         },
+         false},
+        {"the start address, taken at the next retrace",
+         [](pc::Machine& m) {
+             m.OutWord(0x3D4, 0x100C);
+             m.OutWord(0x3D4, 0x000D);
+         },
+         true},
+        {"a block", [](pc::Machine&) { pc::FillVideo(4096, 3, 640); }, true},
+        {"text mode", [](pc::Machine& m) { m.bios().SetVideoMode(0x03); }, true},
+        {"a text cell", [](pc::Machine& m) { m.vga().TextCell(3, 3) = 0x1F41; }, true},
+        {"the cursor", [](pc::Machine& m) { m.vga().SetCursor(5, 6); }, true},
+    };
+    pc::Frame last = next_frame();
+    for (const Step& step : steps) {
+        step.act(machine);
+        // A start address written now shows from the frame after the next retrace.
+        next_frame();
+        const pc::Frame frame = next_frame();
+        const bool same = frame.mode == last.mode && frame.pixels == last.pixels &&
+                          frame.cells == last.cells && frame.dac == last.dac &&
+                          frame.cursor_column == last.cursor_column &&
+                          frame.cursor_row == last.cursor_row;
+        EXPECT_EQ(same, !step.changes) << step.what;
+        EXPECT_EQ(frame.picture_version == last.picture_version, same) << step.what;
+        last = frame;
+    }
+}
+
+TEST_F(VgaTest, FramesWhosePictureNoOneWantsComeWithTheirNumberAndTimeOnly) {
+    std::vector<pc::Frame> frames;
+    machine.Hooks().frame = [&frames](const pc::Frame& frame) { frames.push_back(frame); };
+    machine.Hooks().picture_wanted = [](uint64_t number) { return number % 2 == 0; };
+    for (int i = 0; i < 4; ++i) {
+        pc::WriteVideo8(static_cast<uint16_t>(i), static_cast<uint8_t>(i + 1));
+        machine.WaitUntil(machine.Now() + 14'300'000);
+    }
+    ASSERT_GE(frames.size(), 4u);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
+        EXPECT_GT(frames[i].time, frames[i - 1].time);
+        EXPECT_EQ(frames[i].mode, pc::Frame::Mode::Graphics);
+        // An unwanted picture is the last one taken, left as it was.
+        if (frames[i].number % 2 == 1) {
+            EXPECT_EQ(frames[i].pixels, frames[i - 1].pixels) << i;
+        }
+    }
+    // A wanted picture after an unwanted one shows every write since the last taken.
+    const pc::Frame& last =
+        frames.back().number % 2 == 0 ? frames.back() : frames[frames.size() - 2];
+    EXPECT_EQ(last.pixels[0], 1);
+}
+
 TEST_F(VgaTest, ModeSetClearsMemoryAndLoadsTheDefaultPalette) {
     pc::FillVideo(0, 9, 64000);
     machine.Out(0x3C8, 0);
