@@ -2,6 +2,7 @@
 #include "host/audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +20,27 @@ constexpr uint16_t kDeviceFrames = 512;
 // Room for half a second, so a stall of the machine's thread loses nothing.
 constexpr size_t kRingFrames = 1 << 15;
 
+// ALSA's library reports every step of a failed open on stderr (eight lines for a PC with no
+// sound card) before SDL turns it into one error. SDL loads the library itself when it is
+// there; taking the same copy here lets its reports go to a handler that drops them.
+extern "C" void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(DropAlsaReport);
+    }
+    // Never closed: the handler must stay in place for as long as SDL may use the library.
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t latency_ms) {
     std::unique_ptr<AudioDevice> device(new AudioDevice());
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         WriteStandard(stderr, std::string("intro: no sound (") + SDL_GetError() +
                                   "); the show plays on silently\n");

@@ -116,6 +116,7 @@ class Session {
           // Standard output carrying data (hash lines, a WAV stream) leaves the text to stderr.
           console_(options.hash || WavOnStdout(options) ? stderr : stdout),
           terminal_(console_),
+          windowed_(!options.headless),
           pacer_(!options.headless, MarkName(options.from)) {}
 
     int Run();
@@ -124,6 +125,7 @@ class Session {
     int Finish();
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     bool PrepareOutputs();
+    bool OpenWindow();
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
     void OnAudio(const AudioBlock& block);
@@ -145,7 +147,9 @@ class Session {
     Recorders recorders_;
     SoundOutput sound_;
     SilentCard silent_card_;
+    // Set once the window is open, on the main thread; the machine's thread goes by windowed_.
     std::unique_ptr<Window> window_;
+    const bool windowed_;
     FrameMailbox mailbox_;
     int volume_ = options_.volume;
     bool muted_ = false;
@@ -171,23 +175,30 @@ class Session {
 bool Session::PrepareOutputs() {
     std::string error;
     recorders_ = MakeRecorders(options_, error);
-    if (!error.empty()) {
+    if (!error.empty() || (windowed_ && !Window::DisplayNamed(error))) {
         Message(error);
         return false;
     }
-    if (!options_.headless) {
-        window_ = std::make_unique<Window>();
-        std::string notice;
-        if (!window_->Open({options_.scale, options_.fullscreen, options_.scaling}, error,
-                           notice)) {
-            Message(error);
-            return false;
-        }
-        if (!notice.empty()) Message(notice);
-        InstallX11ErrorHandlers([this](const std::string& reason) { EndOnLostDisplay(reason); });
+    if (windowed_) {
+        // Before the show, so a notice of no sound device comes before its first question.
         sound_.Open();
+        sound_.SetVolume(volume_);
     }
-    sound_.SetVolume(volume_);
+    return true;
+}
+
+// On the main thread while the show starts on its own: SDL's video, X11 and OpenGL take a
+// tenth of a second and more to set up, and the first question need not wait for them.
+bool Session::OpenWindow() {
+    auto window = std::make_unique<Window>();
+    std::string error, notice;
+    if (!window->Open({options_.scale, options_.fullscreen, options_.scaling}, error, notice)) {
+        Fail(error);
+        return false;
+    }
+    if (!notice.empty()) Message(notice);
+    InstallX11ErrorHandlers([this](const std::string& reason) { EndOnLostDisplay(reason); });
+    window_ = std::move(window);
     return true;
 }
 
@@ -228,7 +239,7 @@ void Session::OnFrame(const pc::Frame& frame) {
     for (const auto& recorder : recorders_)
         recorder->TakeFrame(frame);
     CheckRecorders();
-    if (window_) mailbox_.Post(frame);
+    if (windowed_) mailbox_.Post(frame);
     pacer_.WaitForFrame(frame.time);
 }
 
@@ -265,7 +276,7 @@ void Session::CheckRecorders() {
 }
 
 bool Session::OnKeyWait() {
-    if (window_) {
+    if (windowed_) {
         // Virtual time stands still while the show waits, so no frame would show the prompt
         // it has just written: show the screen as it is now.
         machine_->vga().Snapshot(snapshot_);
@@ -391,7 +402,7 @@ void Session::MainLoop() {
             }
         }
         // Not while the show waits for a key: the line would cover its question.
-        if (!window_ && !keys_->Waiting() && now - last_progress >= kProgressInterval) {
+        if (!windowed_ && !keys_->Waiting() && now - last_progress >= kProgressInterval) {
             last_progress = now;
             if (progress_.Enabled()) terminal_.EndLine();
             progress_.Update(virtual_now, frames_.load(std::memory_order_relaxed),
@@ -466,7 +477,7 @@ int Session::Run() {
     config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
     machine_->keyboard().Type(options_.keys.c_str());
-    keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), window_ != nullptr);
+    keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
                            [this] { keys_->EndOfInput(); });
 
@@ -484,6 +495,7 @@ int Session::Run() {
         }
         outcome_changed_.notify_all();
     });
+    if (windowed_) OpenWindow();
     MainLoop();
     return Finish();
 }

@@ -19,13 +19,14 @@ void SoundOutput::Open() {
     if (device_->Active()) {
         resampler_ = std::make_unique<Resampler>(device_->Rate(), true);
         device_rate_ = device_->Rate();
+        ready_.store(true, std::memory_order_release);
     } else {
         device_.reset();
     }
 }
 
 void SoundOutput::Play(const AudioBlock& block) {
-    if (!device_) return;
+    if (!ready_.load(std::memory_order_acquire)) return;
     converted_.clear();
     resampler_->Push(block.samples, block.frames, block.rate_millihertz, converted_);
     // The machine runs level with the wall clock, so a full ring means only a hiccup: what
@@ -51,6 +52,7 @@ void SoundOutput::ControlRate() {
 
 void SoundOutput::Close() {
     if (!device_) return;
+    ready_.store(false, std::memory_order_release);
     // The show is over: the ring running dry now is no underrun.
     device_->SetPaused(true);
     underruns_ = device_->Underruns();

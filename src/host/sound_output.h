@@ -2,6 +2,7 @@
 // nudged so the device's queue stays at its level.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ namespace host {
 class SoundOutput {
   public:
     // Opens the sound device; a missing one is only a notice, and the show plays on silently.
+    // The show may already be playing: what comes before the device is open goes unheard.
     void Open();
 
     // Queues a block of the card's output; does nothing without a device.
@@ -37,6 +39,7 @@ class SoundOutput {
     void ControlRate();
 
     std::unique_ptr<AudioDevice> device_;
+    std::atomic<bool> ready_{false};  // device_ and resampler_ are set: Play may use them
     std::unique_ptr<Resampler> resampler_;
     std::vector<int16_t> converted_;
     double level_ = 0;  // the ring's level, smoothed, in frames

@@ -20,8 +20,11 @@ constexpr int kDefaultMaxScale = 3;
 bool HasDisplay() {
     // SDL could still find a console framebuffer, but a desktop user without either variable
     // has no window to see, and should hear about --headless rather than SDL's driver list.
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           std::getenv("SDL_VIDEODRIVER");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 // The first 32-bit RGB format the renderer takes as it is; the GPU ignores the unused byte.
@@ -76,14 +79,27 @@ Window::~Window() {
     if (video_started_ && SDL_WasInit(0) == 0) SDL_Quit();
 }
 
+bool Window::DisplayNamed(std::string& error) {
+    if (HasDisplay()) return true;
+    error =
+        "no display to open a window on (DISPLAY is not set); run with --headless to play "
+        "without a window";
+    return false;
+}
+
 bool Window::Open(const WindowSettings& settings, std::string& error, std::string& notice) {
     const std::string hint = "; run with --headless to play without a window";
-    if (!HasDisplay()) {
-        error = "no display to open a window on (DISPLAY is not set)" + hint;
-        return false;
+    if (!DisplayNamed(error)) return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    // With only an X display named, SDL's other drivers have nothing to find, and Wayland's
+    // library would say so on stderr in a line of its own.
+    if (display && *display && !(wayland && *wayland) && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + hint;
+        error = display && *display ? std::string("cannot reach the display ") + display + hint
+                                    : std::string("cannot open a window: ") + SDL_GetError() + hint;
         return false;
     }
     video_started_ = true;
@@ -91,7 +107,6 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     // nowhere; unless the user chose it, that is no display at all.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-        const char* display = std::getenv("DISPLAY");
         error = std::string("cannot reach the display ") + (display ? display : "") + hint;
         return false;
     }

@@ -36,6 +36,10 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Whether the environment names a display to open a window on; if not, false with the
+    // reason. Quick, so it can come before anything else starts.
+    static bool DisplayNamed(std::string& error);
+
     // Opens the window. False with a one-line reason when there is no display to open it
     // on; `notice` gets a line for the user when the scale asked for had to be reduced.
     bool Open(const WindowSettings& settings, std::string& error, std::string& notice);
