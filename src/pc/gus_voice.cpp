@@ -271,20 +271,28 @@ bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
         const int64_t pan = pan_ & 0x0F;
         const int64_t left = (gain * (15 - pan) + 15) / 30;
         const int64_t right = (gain * pan + 15) / 30;
-        // With both multipliers 0 every frame of the span is 0, whatever the voice plays.
+        // With both multipliers 0 every frame of the span is 0, whatever the voice plays; so
+        // is a stopped voice held on a sample that comes out as 0.
         const bool audible = left != 0 || right != 0;
-        int32_t* span_out = out + 2 * at;
-        if (audible && !sounded) {
-            std::fill(out, span_out, 0);
-            sounded = true;
-        }
-        const uint32_t played = Running() ? Play(memory, span_out, span, left, right) : 0;
-        if (audible) {
+        const bool running = Running();
+        int32_t held_left = 0, held_right = 0;
+        const auto hold = [&] {
             // A stopped voice holds its position and keeps giving that sample.
             const int64_t s = control_ & kData16 ? SampleAt<true>(memory, position_)
                                                  : SampleAt<false>(memory, position_);
-            const auto held_left = static_cast<int32_t>((s * left) >> 16);
-            const auto held_right = static_cast<int32_t>((s * right) >> 16);
+            held_left = static_cast<int32_t>((s * left) >> 16);
+            held_right = static_cast<int32_t>((s * right) >> 16);
+        };
+        if (audible && !running) hold();
+        const bool sounds = running ? audible : held_left != 0 || held_right != 0;
+        int32_t* span_out = out + 2 * at;
+        if (sounds && !sounded) {
+            std::fill(out, span_out, 0);
+            sounded = true;
+        }
+        const uint32_t played = running ? Play(memory, span_out, span, left, right) : 0;
+        if (sounds) {
+            if (running && played < span) hold();
             for (uint32_t i = played; i < span; ++i) {
                 span_out[2 * i] = held_left;
                 span_out[2 * i + 1] = held_right;

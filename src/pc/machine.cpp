@@ -14,9 +14,14 @@
 #include "pc/vga.h"
 
 namespace pc {
-namespace {
 
-thread_local Machine* current_machine = nullptr;
+thread_local constinit Machine* detail::bound_machine = nullptr;
+
+void detail::NoMachineBound() {
+    throw MachineFault("no machine is bound to this thread");
+}
+
+namespace {
 
 // A wait longer than this with nothing delivered means the show can never go on.
 constexpr Time kHaltLimit = 60 * kNanosecondsPerSecond;
@@ -43,16 +48,11 @@ Machine::Machine(const MachineConfig& config, MachineHooks hooks)
 }
 
 Machine::~Machine() {
-    if (current_machine == this) current_machine = nullptr;
+    if (detail::bound_machine == this) detail::bound_machine = nullptr;
 }
 
 void Machine::Bind() {
-    current_machine = this;
-}
-
-Machine& Machine::Current() {
-    if (!current_machine) throw MachineFault("no machine is bound to this thread");
-    return *current_machine;
+    detail::bound_machine = this;
 }
 
 void Machine::AddTimedDevice(TimedDevice* device) {
@@ -151,13 +151,6 @@ void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handle
     }
 }
 
-uint8_t Machine::In(uint16_t port) {
-    const PortHandler& h = ports_[port];
-    const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
-    Spend(config_.profile.port_access);
-    return value;
-}
-
 uint16_t Machine::InWord(uint16_t port) {
     const PortHandler& h = ports_[port];
     uint16_t value;
@@ -172,12 +165,6 @@ uint16_t Machine::InWord(uint16_t port) {
     }
     Spend(config_.profile.port_access);
     return value;
-}
-
-void Machine::Out(uint16_t port, uint8_t value) {
-    const PortHandler& h = ports_[port];
-    if (h.write) h.write(h.context, port, value);
-    Spend(config_.profile.port_access);
 }
 
 void Machine::OutWord(uint16_t port, uint16_t value) {

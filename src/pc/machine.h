@@ -100,6 +100,14 @@ struct PortHandler {
     const char* device = nullptr;
 };
 
+class Machine;
+namespace detail {
+// The machine bound to this thread. Constant-initialised, so that every access from another
+// file is one thread-local load: platform.h's calls make it on every port and video access.
+extern thread_local constinit Machine* bound_machine;
+[[noreturn]] void NoMachineBound();
+}  // namespace detail
+
 class Machine {
   public:
     explicit Machine(const MachineConfig& config = {}, MachineHooks hooks = {});
@@ -109,7 +117,11 @@ class Machine {
 
     // Makes this the machine that platform.h's calls act on, for the calling thread.
     void Bind();
-    static Machine& Current();
+    static Machine& Current() {
+        if (!detail::bound_machine) [[unlikely]]
+            detail::NoMachineBound();
+        return *detail::bound_machine;
+    }
 
     // --- Time ---
     Time Now() const { return now_; }
@@ -141,9 +153,19 @@ class Machine {
     }
     // What answers at `port`: for a test that listens on a device's ports and passes on.
     const PortHandler& PortAt(uint16_t port) const { return ports_[port]; }
-    uint8_t In(uint16_t port);
+    // The commonest accesses of all, so written here for the show's calls to take inline.
+    uint8_t In(uint16_t port) {
+        const PortHandler& h = ports_[port];
+        const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
+        Spend(config_.profile.port_access);
+        return value;
+    }
+    void Out(uint16_t port, uint8_t value) {
+        const PortHandler& h = ports_[port];
+        if (h.write) h.write(h.context, port, value);
+        Spend(config_.profile.port_access);
+    }
     uint16_t InWord(uint16_t port);
-    void Out(uint16_t port, uint8_t value);
     void OutWord(uint16_t port, uint16_t value);
 
     // --- Processor ---
