@@ -235,7 +235,20 @@ constexpr OptionRow kOptions[] = {
          return ParseVideoSize(value, o.record_width, o.record_height);
      },
      "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768"},
-        {"--gus-port", "HEX",
+    {.name = "--stems",
+     .value = "DIR",
+     .help = "writes each card voice the music uses as DIR/voice-0.wav to voice-5.wav, and "
+             "their mix as DIR/mix.wav, 16-bit stereo 48 kHz; the voices add up to the mix",
+     .set = SetText<&Options::stems_dir>,
+     .needs = "a directory"},
+    {.name = "--positions",
+     .value = "FILE",
+     .help = "writes one CSV line per frame: frame, virtual time in seconds, effect, and the "
+             "music's order, pattern, row and tick (empty before the first row, or without a "
+             "card)",
+     .set = SetText<&Options::positions_path>,
+     .needs = "a file name"},
+    {"--gus-port", "HEX",
      "the sound card's base port: 220, 220h or 0x220 (default 220); the card's jumpers offer "
      "210 to 260",
      [](const OptionRow&, std::string_view value, Options& o) {

@@ -42,6 +42,7 @@ AudioBlock Pacer::HeardPart(const AudioBlock& block) const {
             (late * block.rate_millihertz + kMillihertzNanoseconds - 1) / kMillihertzNanoseconds);
         const size_t cut = static_cast<size_t>(std::min<uint64_t>(skipped, block.frames));
         heard.samples += 2 * cut;
+        heard.card_frame += cut;
         heard.frames -= cut;
         heard.time = open_since_;
     }

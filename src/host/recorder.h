@@ -7,9 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/clock.h"
 #include "pc/frame.h"
+#include "pc/machine.h"
+
+namespace pc {
+class Gus;
+}
 
 namespace host {
 
@@ -20,6 +26,11 @@ struct AudioBlock {
     size_t frames = 0;
     uint32_t rate_millihertz = 0;
     pc::Time time = 0;
+    // The card that sent it, and the frame of what it sent where this block begins: while the
+    // card keeps each voice's output (a recorder asked, KeepsVoices), card->VoiceOutput(v)
+    // holds voice v's part of the whole. Null when nothing sent it.
+    const pc::Gus* card = nullptr;
+    size_t card_frame = 0;
 };
 
 class Recorder {
@@ -36,6 +47,13 @@ class Recorder {
     // filter) takes it in, so that from the start it records just what the whole show's
     // recording has there.
     virtual void SkipSamples(const AudioBlock&) {}
+    // Whether it looks at each voice of the card (AudioBlock::card), which the card keeps
+    // apart only when asked.
+    virtual bool KeepsVoices() const { return false; }
+    // An effect begins or ends (the number of the next frame to come), and the music player's
+    // place in the song at each tick: for an output that says where the show is.
+    virtual void TakeEffectMark(std::string_view /*name*/, bool /*begin*/, uint64_t /*frame*/) {}
+    virtual void TakeSongPosition(const pc::SongPosition&) {}
     // Ends the output so that it is whole (flushed, headers patched, closed); called once,
     // on every way a run ends.
     virtual void Finish() = 0;

@@ -5,6 +5,8 @@
 
 #include "host/hash_recorder.h"
 #include "host/png_recorder.h"
+#include "host/positions_recorder.h"
+#include "host/stems_recorder.h"
 #include "host/video_recorder.h"
 #include "host/wav_recorder.h"
 
@@ -35,6 +37,9 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
                            VideoRecorder::Settings{options.record_path, options.record_width,
                                                    options.record_height, options.frames});
     }
+    if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
+    if (!options.positions_path.empty())
+        Add<PositionsRecorder>(recorders, error, options.positions_path);
     if (!error.empty()) recorders.clear();
     return recorders;
 }

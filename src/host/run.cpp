@@ -223,10 +223,16 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
         pacer_.Mark(name, begin, machine_->Now());
+        for (const auto& recorder : recorders_)
+            recorder->TakeEffectMark(name, begin, frame);
+    };
+    hooks.song_position = [this](const pc::SongPosition& position) {
+        for (const auto& recorder : recorders_)
+            recorder->TakeSongPosition(position);
     };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
-        OnAudio({samples, frames, rate_millihertz, time});
+        OnAudio({samples, frames, rate_millihertz, time, machine_->gus()});
     };
     return hooks;
 }
@@ -476,6 +482,10 @@ int Session::Run() {
     config.gus_port = options_.gus_port;
     config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
+    if (pc::Gus* card = machine_->gus()) {
+        for (const auto& recorder : recorders_)
+            if (recorder->KeepsVoices()) card->KeepVoiceOutput(true);
+    }
     machine_->keyboard().Type(options_.keys.c_str());
     keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },

@@ -41,6 +41,15 @@ struct MachineConfig {
     uint32_t time_of_day = 0;
 };
 
+// Where the music player is in its song at one of its ticks: the order index, the pattern
+// that order plays, the row being played and the tick within that row.
+struct SongPosition {
+    uint16_t order = 0;
+    uint8_t pattern = 0;
+    uint8_t row = 0;
+    uint16_t tick = 0;
+};
+
 // Where the machine's output goes; every hook runs on the machine's thread.
 struct MachineHooks {
     // One finished frame per refresh, at the end of the active display.
@@ -57,6 +66,8 @@ struct MachineHooks {
     std::function<bool()> key_wait;
     // Effect begins (true) or ends (false), with the number of the next frame to come.
     std::function<void(std::string_view name, bool begin, uint64_t frame)> effect;
+    // The music player's place in the song, at each of its ticks once a row has been read.
+    std::function<void(const SongPosition&)> song_position;
     // Stereo 16-bit samples from the sound card at its output rate (frames of L, R), the
     // first of them sounding at virtual time `time`.
     std::function<void(const int16_t* samples, size_t frames, uint32_t rate_millihertz, Time time)>

@@ -218,4 +218,9 @@ void MarkEffectEnd(std::string_view name) {
     if (m.Hooks().effect) m.Hooks().effect(name, false, m.vga().FramesHandedOut());
 }
 
+void MarkSongPosition(uint16_t order, uint8_t pattern, uint8_t row, uint16_t tick) {
+    Machine& m = M();
+    if (m.Hooks().song_position) m.Hooks().song_position({order, pattern, row, tick});
+}
+
 }  // namespace pc

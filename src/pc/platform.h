@@ -88,5 +88,7 @@ void HeapFree(void* block);
 
 void MarkEffectBegin(std::string_view name);
 void MarkEffectEnd(std::string_view name);
+// Tells the host where the music is, at each tick of the player; changes nothing either.
+void MarkSongPosition(uint16_t order, uint8_t pattern, uint8_t row, uint16_t tick);
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include "intro/music/effect_commands.h"
 #include "intro/music/gf1.h"
 #include "intro/music/module_loader.h"
+#include "pc/platform.h"
 
 namespace intro {
 
@@ -50,6 +51,15 @@ constexpr uint32_t PeriodC2Spd = 8363;
 // flat, all alike: the tune stays in tune with itself.
 constexpr uint32_t PeriodClock = 1431705600;
 constexpr uint32_t FrequencyDivisor = 3900;
+
+// The row being played, where ReadRow found it, for the host's record of where the song is.
+struct PlayingRow {
+    bool read = false;
+    uint16_t order = 0;
+    uint8_t pattern = 0;
+    uint8_t row = 0;
+};
+PlayingRow Playing;
 
 uint32_t PatternStart() {
     const uint8_t pattern = CopyByte(OrderListOffset + OrderIndex);
@@ -126,6 +136,7 @@ void ResetSequencer() {
     OrderIndex = 0;
     PatternOffset = 2;
     OrderMovedOn = false;
+    Playing = {};
     for (ChannelState& channel : Channels)
         channel = ChannelState{};
 }
@@ -141,9 +152,12 @@ void PlayerTick() {
     }
     UpdateVoices();
     TickEffects();
+    if (Playing.read)
+        pc::MarkSongPosition(Playing.order, Playing.pattern, Playing.row, TickCounter);
 }
 
 void ReadRow() {
+    Playing = {true, OrderIndex, CopyByte(OrderListOffset + OrderIndex), CurrentRow};
     OrderMovedOn = false;
     for (ChannelState& channel : Channels) {
         channel.command = 0;

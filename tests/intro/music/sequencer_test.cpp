@@ -160,4 +160,29 @@ TEST_F(PlayerTest, ChannelsBeyondTheSixthAreStoredButNeverSound) {
     EXPECT_EQ(gus.Voice(7).volume, 0);
 }
 
+// What the host is told at each tick is the row being played, where it was read: a break has
+// already moved the order on while its own row still plays.
+TEST_F(PlayerTest, EachTickReportsTheRowBeingPlayed) {
+    FixtureModule m;
+    m.samples = {Ramp(24)};
+    m.patterns = {{}, {{.row = 1, .command = 3}}};  // C00 in row 1 of pattern 1
+    m.orders = {1, 0, 255};
+    m.speed = 2;
+    Load(m);
+    std::vector<pc::SongPosition> told;
+    machine.Hooks().song_position = [&](const pc::SongPosition& p) { told.push_back(p); };
+    Ticks(7);
+    const pc::SongPosition expected[] = {
+        // The first tick comes before any row: nothing to tell.
+        {0, 1, 0, 0}, {0, 1, 0, 1}, {0, 1, 1, 0}, {0, 1, 1, 1}, {1, 0, 0, 0}, {1, 0, 0, 1},
+    };
+    ASSERT_EQ(told.size(), std::size(expected));
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].order, expected[i].order) << i;
+        EXPECT_EQ(told[i].pattern, expected[i].pattern) << i;
+        EXPECT_EQ(told[i].row, expected[i].row) << i;
+        EXPECT_EQ(told[i].tick, expected[i].tick) << i;
+    }
+}
+
 }  // namespace
