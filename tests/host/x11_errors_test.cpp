@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/intro_process.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -20,55 +21,7 @@ using testing_support::ProgramRun;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempPath;
-
-// An X server of our own on a free display, for one test.
-class Xvfb {
-  public:
-    Xvfb() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Xvfb writes its display number once it takes connections.
-        char number[16] = {};
-        const ssize_t got = read(ready[0], number, sizeof number - 1);
-        close(ready[0]);
-        if (got <= 1) return;
-        display_ = number;
-        display_.pop_back();  // the newline
-        display_.insert(0, 1, ':');
-        for (int i = 0; i < 100; ++i) {
-            if (::Display* display = XOpenDisplay(display_.c_str())) {
-                XCloseDisplay(display);
-                return;
-            }
-            usleep(20000);
-        }
-        display_.clear();
-    }
-    ~Xvfb() { Kill(); }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);  // which cuts its clients off, as a crash does, and cleans up
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    const std::string& Display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using testing_support::Xvfb;
 
 uint32_t DataSize(const std::string& wav) {
     const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(wav[i])); };

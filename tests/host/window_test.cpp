@@ -1,0 +1,260 @@
+// The window for real, as a user has it: on an X server of the test's own (Xvfb), answered by
+// key events (xdotool, through the XTEST extension as a keyboard would), its size measured,
+// its F12 screenshot compared with the headless frame of the same number, and ended by its
+// keys. The sound test plays through a PulseAudio server of its own. Skipped without Xvfb,
+// xdotool or PulseAudio.
+#include "host/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/intro_process.h"
+#include "support/pulse_server.h"
+#include "support/x_server.h"
+
+namespace {
+
+using testing_support::HaveProgram;
+using testing_support::ProgramRun;
+using testing_support::PulseServer;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempPath;
+using testing_support::Xvfb;
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Xdotool(const std::string& display, const std::string& args) {
+    return Capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The program's window, once it is mapped; empty if it never comes.
+std::string FindWindow(const std::string& display) {
+    std::string id;
+    WaitFor(
+        [&] {
+            id = Xdotool(display, "search --onlyvisible --name '^intro'");
+            if (const size_t end = id.find('\n'); end != std::string::npos) id.resize(end);
+            return !id.empty();
+        },
+        std::chrono::seconds(20));
+    return id;
+}
+
+host::Size WindowSize(const std::string& display, const std::string& id) {
+    const std::string shell = Xdotool(display, "getwindowgeometry --shell " + id);
+    std::smatch width, height;
+    host::Size size;
+    if (std::regex_search(shell, width, std::regex("WIDTH=([0-9]+)")) &&
+        std::regex_search(shell, height, std::regex("HEIGHT=([0-9]+)"))) {
+        size = {std::stoi(width[1]), std::stoi(height[1])};
+    }
+    return size;
+}
+
+// Keys as a keyboard types them, into the window under the pointer (there is no window
+// manager to give it the focus).
+void Press(const std::string& display, const std::string& id, const std::string& keys) {
+    Xdotool(display, "mousemove --window " + id + " 10 10");
+    Xdotool(display, keys);
+}
+
+size_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(size);
+}
+
+uint32_t DataSize(const std::string& wav) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(wav[i])); };
+    return byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24;
+}
+
+bool CanRunWindows() {
+    return HaveProgram("Xvfb") && HaveProgram("xdotool");
+}
+
+TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
+    if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
+    Xvfb server("1920x1080x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string shots = TempPath("shots"), wav = TempPath("window.wav");
+    std::filesystem::create_directories(shots);
+    const std::string err_path = TempPath("err");  // where RunProgram catches stderr
+    std::string shot_line;
+    host::Size size;
+    const ProgramRun run = RunProgram(
+        {"--seed", "1", "--screenshot-dir", shots, "--wav", wav},
+        [&] {
+            setenv("DISPLAY", server.Display().c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        },
+        std::chrono::seconds(90),
+        [&](pid_t) {
+            const std::string id = FindWindow(server.Display());
+            if (id.empty()) return;
+            size = WindowSize(server.Display(), id);
+            // The three questions, answered as a user would; then a few seconds of the maze.
+            Press(server.Display(), id, "type --delay 100 y25");
+            WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 3; }, std::chrono::seconds(30));
+            Press(server.Display(), id, "key F12");
+            WaitFor(
+                [&] {
+                    shot_line = ReadFile(err_path);
+                    return shot_line.find("screenshot of frame") != std::string::npos;
+                },
+                std::chrono::seconds(10));
+            Press(server.Display(), id, "key F10");
+        });
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    // The default window on a 1920 x 1080 screen: scale 3.
+    EXPECT_EQ(size, (host::Size{960, 720}));
+    EXPECT_NE(run.out.find("Irq? (2,3,5,7,11,12,15) 5"), std::string::npos) << run.out;
+    // Quitting finishes the files: the WAV's header counts every byte after it.
+    const std::string sound = ReadFile(wav);
+    std::filesystem::remove(wav);
+    ASSERT_GT(sound.size(), 44u + 48000u * 4u * 3u);
+    EXPECT_EQ(DataSize(sound), sound.size() - 44);
+
+    // The message stands on a line of its own.
+    std::smatch shot;
+    ASSERT_TRUE(std::regex_search(run.err, shot,
+                                  std::regex("(?:^|\n)intro: screenshot of frame ([0-9]+) saved to "
+                                             "([^\n]+intro-0001\\.png)\n")))
+        << run.err;
+    const std::string frame = shot[1];
+    const std::string window_png = ReadFile(shot[2]);
+    const std::string frames = TempPath("frames");
+    std::filesystem::create_directories(frames);
+    const ProgramRun headless = RunProgram(
+        {"--headless", "--keys", "y25", "--seed", "1", "--png", frames, "--frames", frame});
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", std::stoi(frame));
+    const std::string headless_png = ReadFile(frames + name);
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(shots);
+    ASSERT_FALSE(headless_png.empty());
+    EXPECT_TRUE(window_png == headless_png)
+        << "frame " << frame << " differs from the headless one";
+}
+
+TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
+    if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
+    Xvfb server("1920x1080x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        host::Size size;
+        const char* keys;
+        int exit_code;
+        const char* notice;
+    } cases[] = {
+        {{}, {960, 720}, "key F10", 0, nullptr},
+        {{"--scale", "1"}, {320, 240}, "key ctrl+q", 0, nullptr},
+        {{"--scale", "4", "--scaling", "integer"}, {1280, 960}, "key ctrl+c", 130, nullptr},
+        // 1600 x 1200 is taller than the screen: the largest that fits instead.
+        {{"--scale", "5"}, {1280, 960}, "key F10", 0, "a --scale 5 window does not fit"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--keys", "n", "--volume", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        host::Size size;
+        const ProgramRun run = RunProgram(
+            args,
+            [&] {
+                setenv("DISPLAY", server.Display().c_str(), 1);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+            },
+            std::chrono::seconds(60),
+            [&](pid_t) {
+                const std::string id = FindWindow(server.Display());
+                if (id.empty()) return;
+                size = WindowSize(server.Display(), id);
+                Press(server.Display(), id, c.keys);
+            });
+        const std::string shown = c.args.empty() ? "(no options)" : c.args[0] + " " + c.args[1];
+        EXPECT_FALSE(run.timed_out) << shown;
+        EXPECT_EQ(size, c.size) << shown;
+        EXPECT_EQ(run.exit_code, c.exit_code) << shown << ": " << run.err;
+        if (c.notice) {
+            EXPECT_NE(run.err.find(c.notice), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
+    if (!CanRunWindows() || !HaveProgram("pulseaudio") || !HaveProgram("parec")) {
+        GTEST_SKIP() << "no Xvfb, xdotool or PulseAudio";
+    }
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.Ready()) << "PulseAudio did not start";
+    const std::string recording = TempPath("monitor.raw");
+    const ProgramRun run = RunProgram(
+        {"--keys", "y25", "--seed", "1", "--verbose"},
+        [&] {
+            setenv("DISPLAY", server.Display().c_str(), 1);
+            setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
+        },
+        std::chrono::seconds(90),
+        [&](pid_t) {
+            const std::string id = FindWindow(server.Display());
+            if (id.empty()) return;
+            // What the server plays, recorded from its sink's monitor for a while.
+            const std::string parec = "PULSE_SERVER=" + pulse.Server() + " timeout 15 parec " +
+                                      "--device=" + PulseServer::Monitor() +
+                                      " --format=s16le --rate=48000 --channels=2 > " + recording;
+            std::system(parec.c_str());
+            Press(server.Display(), id, "key F10");
+        });
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(run.err, figures,
+                                  std::regex("sound device: 48000 Hz, ([0-9]+) underruns, ([0-9]+) "
+                                             "frames dropped")))
+        << run.err;
+    EXPECT_EQ(figures[1], "0") << run.err;
+    EXPECT_EQ(figures[2], "0") << run.err;
+    // The music reached the server: loud samples in the recording.
+    const std::string samples = ReadFile(recording);
+    std::filesystem::remove(recording);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(samples[i]) |
+                                               static_cast<uint8_t>(samples[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_GT(samples.size(), 48000u * 4u * 10u);
+    EXPECT_GT(peak, 4000);
+}
+
+}  // namespace

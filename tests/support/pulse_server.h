@@ -1,0 +1,81 @@
+// A PulseAudio server of our own with one null sink, for the tests that play through a real
+// sound server: started by the test in a runtime folder of its own, stopped after. Its sink
+// plays to nowhere at the wall clock's pace, and its monitor can be recorded.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+class PulseServer {
+  public:
+    PulseServer() {
+        runtime_ = std::filesystem::temp_directory_path() /
+                   ("intro-test-pulse-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        socket_ = runtime_ + "/native";
+        pid_ = fork();
+        if (pid_ == 0) {
+            Environment();
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string protocol =
+                "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
+            // -n: none of the desktop's modules; a server as root says it should not be, and
+            // starts all the same.
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                   "--use-pid-file=no", "-L", protocol.c_str(), "-L",
+                   "module-null-sink sink_name=intro_test rate=48000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 250 && !ready_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ready_ =
+                std::system(
+                    ("PULSE_SERVER=" + Server() + " pactl info > /dev/null 2>&1").c_str()) == 0;
+        }
+    }
+    ~PulseServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(runtime_, ec);
+    }
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    bool Ready() const { return ready_; }
+    // For PULSE_SERVER.
+    std::string Server() const { return "unix:" + socket_; }
+    // The sink's monitor, for parec --device.
+    static const char* Monitor() { return "intro_test.monitor"; }
+
+  private:
+    // The server keeps its state under HOME and XDG_RUNTIME_DIR: both ours alone.
+    void Environment() const {
+        setenv("HOME", runtime_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("PULSE_RUNTIME_PATH", runtime_.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    std::string runtime_;
+    std::string socket_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+}  // namespace testing_support

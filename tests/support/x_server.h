@@ -1,0 +1,81 @@
+// An X server of our own (Xvfb) on a free display, for the tests that open real windows.
+// Started and stopped by the test itself, so it runs the same on a desktop and in CI.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace testing_support {
+
+inline bool HaveProgram(const char* name) {
+    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+class Xvfb {
+  public:
+    // `screen`: WIDTHxHEIGHTxDEPTH.
+    explicit Xvfb(const std::string& screen = "1280x1024x24") {
+        // Two servers that start at once may reach for the same free display; the loser
+        // exits, and a second try finds the next one.
+        for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt)
+            Start(screen);
+    }
+    ~Xvfb() { Kill(); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);  // which cuts its clients off, as a crash does, and cleans up
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // ":N", or empty when it did not start.
+    const std::string& Display() const { return display_; }
+
+  private:
+    void Start(const std::string& screen) {
+        Kill();
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display number once it takes connections.
+        char number[16] = {};
+        const ssize_t got = read(ready[0], number, sizeof number - 1);
+        close(ready[0]);
+        if (got <= 1) return;
+        std::string display = number;
+        display.pop_back();  // the newline
+        display.insert(0, 1, ':');
+        for (int i = 0; i < 100; ++i) {
+            if (::Display* connection = XOpenDisplay(display.c_str())) {
+                XCloseDisplay(connection);
+                display_ = display;
+                return;
+            }
+            usleep(20000);
+        }
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace testing_support
