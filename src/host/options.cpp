@@ -201,7 +201,9 @@ constexpr OptionRow kOptions[] = {
          return true;
      },
      "a whole number"},
-    {"--png", "DIR", "writes frames as DIR/frame-NNNNNN.png (320 x 200, or 640 x 400 for text)",
+    {"--png", "DIR",
+     "writes frames as DIR/frame-NNNNNN.png (320 x 200, or 640 x 400 for text), making DIR "
+     "when missing",
      SetText<&Options::png_dir>, "a directory"},
     {"--frames", "A-B",
      "records only frames A to B (or just frame N), for --png, --record and --hash",

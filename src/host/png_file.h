@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 namespace host {
 
@@ -17,6 +20,29 @@ bool WriteIndexedPng(const std::string& path, int width, int height,
 // A plain 8-bit RGB image, 3 bytes a pixel, row after row.
 bool WriteRgbPng(const std::string& path, int width, int height, std::span<const uint8_t> rgb,
                  std::string& error);
+
+// Palette PNGs made fast, for frames by the thousand: 8-bit indices and a PLTE of the DAC's
+// colours (so a viewer decodes the very RGB that WriteIndexedPng writes), deflated at level 1
+// with no filter search, by one deflate state that every image reuses. One for each thread.
+class PalettePngEncoder {
+  public:
+    PalettePngEncoder();
+    ~PalettePngEncoder();
+    PalettePngEncoder(const PalettePngEncoder&) = delete;
+    PalettePngEncoder& operator=(const PalettePngEncoder&) = delete;
+
+    // The whole file's bytes into `png` (reusing its storage).
+    void Encode(int width, int height, std::span<const uint8_t> indices,
+                std::span<const uint8_t> dac, std::vector<uint8_t>& png);
+
+  private:
+    z_stream zlib_ = {};
+    std::vector<uint8_t> rows_;  // each row after its filter byte, 0: none
+};
+
+// Writes `bytes` as the file at `path`; on a failure (a full disk) the file is removed, so no
+// half-written one stays behind, and `error` says why.
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // One 6-bit DAC component as an 8-bit intensity.
 constexpr uint8_t DacTo8(uint8_t c) {

@@ -1,9 +1,11 @@
 // PNG frames: graphics frames as the 320 x 200 the adapter showed, text frames drawn with the
-// console font.
+// console font. A frame that shows the same image as the one before is the same bytes again.
 #include "host/png_recorder.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +13,39 @@
 #include "host/png_file.h"
 
 namespace host {
+namespace {
 
-PngRecorder::PngRecorder(std::string dir, FrameRange range) : dir_(std::move(dir)), range_(range) {
+// Beyond this, encoding is not the slow part: the machine makes frames only so fast.
+constexpr int kMaxWorkers = 4;
+
+int Workers(int asked) {
+    if (asked > 0) return asked;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(cores - 1, 1, kMaxWorkers);
+}
+
+}  // namespace
+
+struct PngRecorder::Job {
+    std::string path;
+    FrameImage image;
+    std::shared_ptr<Job> same_as;  // a job with the same image, to take the bytes of
+    bool encoded = false;
+    std::vector<uint8_t> png;
+};
+
+PngRecorder::PngRecorder(std::string dir, FrameRange range, int threads)
+    : dir_(std::move(dir)), range_(range) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir_, ec)) {
-        failure_ = "cannot write PNG frames to " + dir_ + ": no such directory";
+    if (fs::exists(dir_, ec) && !fs::is_directory(dir_, ec)) {
+        failure_ = "cannot write PNG frames to " + dir_ + ": it is not a folder";
+        return;
+    }
+    if (!fs::create_directories(dir_, ec) && ec) {
+        failure_ = "cannot write PNG frames to " + dir_ + ": " + ec.message();
         return;
     }
     // Writing a file is the only sure test: permissions, read-only mounts and quotas all
@@ -23,12 +53,32 @@ PngRecorder::PngRecorder(std::string dir, FrameRange range) : dir_(std::move(dir
     // probe of another run into the same directory.
     const std::string probe = dir_ + "/.intro-write-test-" + std::to_string(getpid());
     const bool writable = static_cast<bool>(std::ofstream(probe));
-    std::filesystem::remove(probe, ec);
+    fs::remove(probe, ec);
     if (!writable) {
         failure_ = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
         return;
     }
     lock_ = OutputLock::Take(dir_, failure_);
+    if (!lock_) return;
+    for (int i = 0; i < Workers(threads); ++i)
+        workers_.emplace_back([this] { Work(); });
+}
+
+PngRecorder::~PngRecorder() {
+    Finish();
+}
+
+std::string PngRecorder::Failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+void PngRecorder::SetFailure(const std::string& failure) {
+    {
+        std::lock_guard lock(mutex_);
+        if (failure_.empty()) failure_ = failure;
+    }
+    space_.notify_all();
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {
@@ -39,10 +89,73 @@ std::string PngRecorder::PathOf(uint64_t frame_number) const {
 }
 
 void PngRecorder::TakeFrame(const pc::Frame& frame) {
-    if (!failure_.empty() || !range_.Contains(frame.number)) return;
-    DrawFrame(frame, image_);
-    WriteIndexedPng(PathOf(frame.number), image_.width, image_.height, image_.indices, image_.dac,
-                    failure_);
+    if (workers_.empty() || finished_ || !range_.Contains(frame.number)) return;
+    auto job = std::make_shared<Job>();
+    job->path = PathOf(frame.number);
+    DrawFrame(frame, job->image);
+    if (last_drawn_ && job->image.width == last_image_.width && job->image.dac == last_image_.dac &&
+        job->image.indices == last_image_.indices) {
+        job->same_as = last_drawn_;
+        job->image = FrameImage();
+    } else {
+        last_image_ = job->image;
+        last_drawn_ = job;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        // A few frames for each worker keep them busy; more would only be memory.
+        space_.wait(lock,
+                    [this] { return jobs_.size() < 4 * workers_.size() || !failure_.empty(); });
+        if (!failure_.empty()) return;
+        jobs_.push_back(std::move(job));
+    }
+    work_.notify_one();
+}
+
+void PngRecorder::Work() {
+    PalettePngEncoder encoder;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            work_.wait(lock, [this] { return !jobs_.empty() || closing_; });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        space_.notify_one();
+        const std::vector<uint8_t>* bytes = &job->png;
+        if (job->same_as) {
+            // Queued before this one, so already taken by a worker: the wait is short.
+            std::unique_lock lock(mutex_);
+            encoded_.wait(lock, [&] { return job->same_as->encoded; });
+            bytes = &job->same_as->png;
+        } else {
+            encoder.Encode(job->image.width, job->image.height, job->image.indices, job->image.dac,
+                           job->png);
+            job->image = FrameImage();
+            {
+                std::lock_guard lock(mutex_);
+                job->encoded = true;
+            }
+            encoded_.notify_all();
+        }
+        std::string error;
+        if (!WriteFileBytes(job->path, *bytes, error)) SetFailure(error);
+    }
+}
+
+void PngRecorder::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    last_drawn_.reset();
 }
 
 }  // namespace host

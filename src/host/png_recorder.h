@@ -1,8 +1,14 @@
-// --png DIR: writes the frames of a range as DIR/frame-NNNNNN.png, numbered from power-on.
+// --png DIR: writes the frames of a range as DIR/frame-NNNNNN.png, numbered from power-on, as
+// palette PNGs encoded on worker threads behind a bounded queue.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/frame_image.h"
 #include "host/options.h"
@@ -13,24 +19,38 @@ namespace host {
 
 class PngRecorder : public Recorder {
   public:
-    // Checks at once that the directory exists and takes files, so a run does not find out
-    // after minutes; Failure() says why not.
-    PngRecorder(std::string dir, FrameRange range);
+    // Creates the folder (and its parents) when missing and checks at once that it takes
+    // files, so a run does not find out after minutes; Failure() says why not.
+    PngRecorder(std::string dir, FrameRange range, int threads = 0);
+    ~PngRecorder() override;
     bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
 
     void TakeFrame(const pc::Frame& frame) override;
     void TakeSamples(const AudioBlock&) override {}
-    void Finish() override {}
-    std::string Failure() const override { return failure_; }
+    // Writes what is still queued.
+    void Finish() override;
+    std::string Failure() const override;
 
     std::string PathOf(uint64_t frame_number) const;
 
   private:
+    struct Job;
+    void Work();
+    void SetFailure(const std::string& failure);
+
     std::string dir_;
     FrameRange range_;
-    FrameImage image_;
-    std::string failure_;
     std::unique_ptr<OutputLock> lock_;  // the folder is this run's alone
+    FrameImage last_image_;
+    std::shared_ptr<Job> last_drawn_;  // the last job with an image of its own
+    std::vector<std::thread> workers_;
+    bool finished_ = false;
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_, space_, encoded_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool closing_ = false;
+    std::string failure_;
 };
 
 }  // namespace host

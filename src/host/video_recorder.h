@@ -35,6 +35,7 @@ class VideoRecorder : public Recorder {
     ~VideoRecorder() override;
 
     void TakeFrame(const pc::Frame& frame) override;
+    bool WantsPicture(uint64_t number) const override { return settings_.frames.Contains(number); }
     void TakeSamples(const AudioBlock& block) override;
     // Before the first frame, as sound that may lie under it; later, nothing.
     void SkipSamples(const AudioBlock& block) override;

@@ -48,11 +48,12 @@ TEST_F(RecordersTest, AnOutputThatCannotStartLeavesTheNextUntouched) {
     const fs::path wav = dir / "keep.wav";
     std::ofstream(wav) << "the user's own file";
     Options options;
-    options.png_dir = (dir / "missing").string();
+    // A folder cannot be made under a file.
+    options.png_dir = (wav / "frames").string();
     options.wav_path = wav.string();
     std::string error;
     EXPECT_TRUE(MakeRecorders(options, error).empty());
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    EXPECT_NE(error.find("keep.wav/frames"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(wav), 19u);
 }
 

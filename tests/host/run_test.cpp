@@ -128,9 +128,10 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         // The first question waits for a key that nobody can give.
         {{"--headless", "--seed", "1"}, kExitNoKeys, "waiting for a key: give it with --keys"},
         // Found before the show starts.
-        {{"--headless", "--keys", "n", "--png", "/nonexistent/frames"},
+        // A folder cannot be made under a file.
+        {{"--headless", "--keys", "n", "--png", "/dev/null/frames"},
          kExitFailure,
-         "/nonexistent/frames"},
+         "/dev/null/frames"},
         {{"--headless", "--keys", "n", "--wav", "/nonexistent/show.wav"},
          kExitFailure,
          "/nonexistent/show.wav"},
