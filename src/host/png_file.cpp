@@ -102,6 +102,19 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std
     return ok;
 }
 
+bool WritePalettePng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> indices, std::span<const uint8_t> dac,
+                     std::string& error) {
+    if (indices.size() < static_cast<size_t>(width) * static_cast<size_t>(height) ||
+        dac.size() < 768) {
+        error = "image data is smaller than its size";
+        return false;
+    }
+    std::vector<uint8_t> png;
+    PalettePngEncoder().Encode(width, height, indices, dac, png);
+    return WriteFileBytes(path, png, error);
+}
+
 bool WriteRgbPng(const std::string& path, int width, int height, std::span<const uint8_t> rgb,
                  std::string& error) {
     if (rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {

@@ -44,6 +44,11 @@ class PalettePngEncoder {
 // half-written one stays behind, and `error` says why.
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
+// One image as a palette PNG file, the same bytes as a --png frame of it.
+bool WritePalettePng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> indices, std::span<const uint8_t> dac,
+                     std::string& error);
+
 // One 6-bit DAC component as an 8-bit intensity.
 constexpr uint8_t DacTo8(uint8_t c) {
     return static_cast<uint8_t>((c & 0x3F) * 255 / 63);

@@ -34,7 +34,7 @@ std::string SaveScreenshot(const FrameImage& image, const std::string& directory
     const std::string path = FreePath(folder);
     if (path.empty()) return "cannot save a screenshot: " + folder.string() + " is full of them";
     std::string error;
-    if (!WriteIndexedPng(path, image.width, image.height, image.indices, image.dac, error)) {
+    if (!WritePalettePng(path, image.width, image.height, image.indices, image.dac, error)) {
         return error;
     }
     return "screenshot of frame " + std::to_string(image.number) + " saved to " + path;
