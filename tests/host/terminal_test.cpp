@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+
 #include <cstdio>
 #include <string>
+
+#include "host/standard_streams.h"
 
 namespace host {
 namespace {
@@ -40,6 +47,29 @@ TEST(Terminal, AFileGetsLfForTheDosLineEnds) {
     const size_t got = std::fread(text, 1, sizeof text - 1, file);
     std::fclose(file);
     EXPECT_EQ(std::string(text, got), "Gus? (Y/n) Y\nAdr\n50%\r75%\nIrq? \n");
+}
+
+// Started with standard input closed, the reader must see an empty input, not the wake-up
+// pipe it opens (which would take fd 0, so that it waited on itself for ever).
+TEST(Terminal, AClosedInputEndsAtOnceWithNoKeys) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        OpenClosedStandardStreams();
+        std::atomic<int> keys{0};
+        std::atomic<bool> ended{false};
+        Terminal terminal(stdout);
+        terminal.StartReading([&](uint16_t) { ++keys; }, [&] { ended = true; });
+        for (int i = 0; i < 500 && !ended; ++i)
+            usleep(10000);
+        const bool ok = ended && keys == 0;
+        if (ended) terminal.StopReading();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
