@@ -1,11 +1,12 @@
-// The bar measures virtual time against the show's nominal length; the show does not say
-// how long it will run, so the bar stops short of full until the run ends.
+// The line measures virtual time against the show's own length, so that it reaches 100 % as
+// the show ends, and names each figure: "35 % 0:48 of 2:17 show, 24x real time, ETA 4 s".
 #include "host/progress_line.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "host/standard_streams.h"
@@ -13,9 +14,17 @@
 namespace host {
 namespace {
 
-// "A little over two minutes at the VGA's 70 Hz."
-constexpr double kNominalShowSeconds = 135.0;
-constexpr int kBarWidth = 24;
+// The last frame of the show hands out at 137.1 s of virtual time, with a card or without.
+constexpr double kShowSeconds = 137.1;
+constexpr int kBarWidth = 20;
+
+// "2:17", minutes and whole seconds.
+std::string Clock(double seconds) {
+    const int whole = static_cast<int>(seconds);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+    return text;
+}
 
 }  // namespace
 
@@ -24,17 +33,26 @@ ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO)) {}
 std::string ProgressLine::Format(pc::Time virtual_time, uint64_t frames, const std::string& effect,
                                  double wall_seconds, int columns) {
     const double seconds = static_cast<double>(virtual_time) / pc::kNanosecondsPerSecond;
-    const double done = std::min(seconds / kNominalShowSeconds, 0.99);
-    const int filled = static_cast<int>(done * kBarWidth);
-    std::string bar(static_cast<size_t>(filled), '#');
+    const double done = std::min(seconds / kShowSeconds, 1.0);
+    std::string bar(static_cast<size_t>(done * kBarWidth), '#');
     bar.resize(kBarWidth, '.');
-    const int minutes = static_cast<int>(seconds / 60);
-    char line[256];
-    const int length =
-        std::snprintf(line, sizeof line, "[%s] %d:%04.1f  frame %llu  %-14s x%.0f", bar.c_str(),
-                      minutes, seconds - minutes * 60, static_cast<unsigned long long>(frames),
-                      effect.c_str(), wall_seconds > 0 ? seconds / wall_seconds : 0.0);
-    std::string text(line, static_cast<size_t>(std::clamp(length, 0, int{sizeof line} - 1)));
+    std::string text = "[" + bar + "] " + std::to_string(static_cast<int>(done * 100)) + " % " +
+                       Clock(seconds) + " of " + Clock(kShowSeconds) + " show";
+    if (wall_seconds > 0 && seconds > 0) {
+        const double speed = seconds / wall_seconds;
+        const double left = std::max(kShowSeconds - seconds, 0.0) / speed;
+        char figures[64];
+        if (left < 60) {
+            std::snprintf(figures, sizeof figures, ", %.0fx real time, ETA %.0f s", speed,
+                          std::ceil(left));
+        } else {
+            std::snprintf(figures, sizeof figures, ", %.0fx real time, ETA %s", speed,
+                          Clock(left).c_str());
+        }
+        text += figures;
+    }
+    if (!effect.empty()) text += ", " + effect;
+    text += ", frame " + std::to_string(frames);
     if (columns > 1 && static_cast<int>(text.size()) >= columns) text.resize(columns - 1);
     return text;
 }

@@ -1,5 +1,6 @@
-// The progress bar of a headless run on stderr: how far the show has come in virtual time,
-// the frame, the effect, and how many times faster than real time it runs.
+// The progress line of a headless run on a terminal's stderr: how far the show has come in
+// virtual time against its whole length, how many times faster than real time it runs, how
+// long it has left, the effect and the frame. Never written into a pipe or a file.
 #pragma once
 
 #include <cstdint>
