@@ -33,14 +33,13 @@ uint64_t FrameDigest(const pc::Frame& frame) {
 }
 
 std::string HashLine(const pc::Frame& frame) {
-    return HashLine(frame, FrameDigest(frame));
+    return HashLine(frame.number, frame.mode, FrameDigest(frame));
 }
 
-std::string HashLine(const pc::Frame& frame, uint64_t digest) {
+std::string HashLine(uint64_t number, pc::Frame::Mode mode, uint64_t digest) {
     char line[64];
-    std::snprintf(line, sizeof line, "%llu %s %016llx",
-                  static_cast<unsigned long long>(frame.number),
-                  frame.mode == pc::Frame::Mode::Graphics ? "graphics" : "text",
+    std::snprintf(line, sizeof line, "%llu %s %016llx", static_cast<unsigned long long>(number),
+                  mode == pc::Frame::Mode::Graphics ? "graphics" : "text",
                   static_cast<unsigned long long>(digest));
     return line;
 }

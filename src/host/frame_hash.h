@@ -18,9 +18,9 @@ uint64_t Fnv1a(std::span<const uint8_t> bytes, uint64_t hash = kFnvOffsetBasis);
 // 256 DAC entries.
 uint64_t FrameDigest(const pc::Frame& frame);
 
-// "<frame number> <graphics|text> <16 hex digits>", without a line end; the digest given
-// is the frame's, made before.
+// "<frame number> <graphics|text> <16 hex digits>", without a line end; the second form
+// with the frame's digest made before.
 std::string HashLine(const pc::Frame& frame);
-std::string HashLine(const pc::Frame& frame, uint64_t digest);
+std::string HashLine(uint64_t number, pc::Frame::Mode mode, uint64_t digest);
 
 }  // namespace host

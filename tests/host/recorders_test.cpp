@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "host/frame_hash.h"
 #include "host/hash_recorder.h"
 #include "host/wav_recorder.h"
 
@@ -75,6 +77,34 @@ TEST_F(RecordersTest, HashLinesOnlyForTheRangeInFrameOrder) {
     EXPECT_EQ(lines.rfind("2 text ", 0), 0u) << lines;
     EXPECT_NE(lines.find("\n3 text "), std::string::npos) << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+}
+
+// More frames than the worker's queue holds, a picture now and then held for several: every
+// line is the frame's own, in order, whether its digest was made or carried over.
+TEST_F(RecordersTest, HashLinesMatchEachFramesDigestPastTheQueue) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::string expected;
+    {
+        HashRecorder recorder(out, FrameRange{});
+        auto frame = std::make_unique<pc::Frame>();
+        frame->mode = pc::Frame::Mode::Graphics;
+        for (uint64_t n = 0; n < 100; ++n) {
+            frame->number = n;
+            if (n % 3 == 0) {  // a new picture every third frame
+                frame->pixels[n] = static_cast<uint8_t>(n + 1);
+                ++frame->picture_version;
+            }
+            recorder.TakeFrame(*frame);
+            expected += HashLine(*frame) + "\n";
+        }
+        recorder.Finish();
+    }
+    std::rewind(out);
+    std::string lines(8192, '\0');
+    lines.resize(std::fread(lines.data(), 1, lines.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(lines, expected);
 }
 
 // A second of the card's 44.1 kHz becomes a second at 48 kHz, the filter's tail included.
