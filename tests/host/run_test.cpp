@@ -228,5 +228,70 @@ TEST(Run, FromAnEffectGivesTheWholeShowsFramesAndSoundFromThere) {
     }
 }
 
+// --stems and --positions as a user runs them, from an effect on: the mix is --wav's file, the
+// voices are the card's own, and every frame says where the song is; a PC without a card gives
+// silent stems and empty song columns.
+TEST(Run, StemsAndPositionsTellTheMusicApart) {
+    namespace fs = std::filesystem;
+    auto path = [](const std::string& name) {
+        return fs::temp_directory_path() /
+               ("intro-run-stems-" + std::to_string(getpid()) + "-" + name);
+    };
+    const fs::path card = path("card"), none = path("none");
+    fs::create_directories(card);
+    fs::create_directories(none);
+    const Child with_card =
+        StartChild({"--headless", "--keys", "y25", "--seed", "1", "--from", "spinning-object",
+                    "--wav", (card / "show.wav").string(), "--stems", card.string(), "--positions",
+                    (card / "positions.csv").string()});
+    const Child without = StartChild({"--headless", "--no-gus-card", "--keys", "y25", "--seed", "1",
+                                      "--from", "spinning-object", "--stems", none.string(),
+                                      "--positions", (none / "positions.csv").string()});
+    const ChildRun card_run = WaitChild(with_card);
+    const ChildRun none_run = WaitChild(without);
+    ASSERT_EQ(card_run.exit_code, 0) << card_run.err;
+    ASSERT_EQ(none_run.exit_code, 0) << none_run.err;
+
+    auto samples = [](const fs::path& file) { return testing_support::ReadFile(file).substr(44); };
+    const std::string mix = samples(card / "mix.wav");
+    EXPECT_TRUE(mix == samples(card / "show.wav"));
+    EXPECT_GT(mix.size(), 48000u * 4u);
+    for (const fs::path& dir : {card, none}) {
+        for (int v = 0; v < 6; ++v) {
+            const std::string voice = samples(dir / ("voice-" + std::to_string(v) + ".wav"));
+            EXPECT_EQ(voice.size(), samples(dir / "mix.wav").size()) << dir << v;
+            // The last choruses play on all six channels.
+            EXPECT_EQ(voice.find_first_not_of('\0') == std::string::npos, dir == none) << dir << v;
+        }
+    }
+
+    const std::regex columns("([0-9]+),[0-9]+\\.[0-9]{6},([a-z ]*),([0-9,]*)");
+    const std::regex place("[0-9]+(,[0-9]+){3}");
+    for (const fs::path& dir : {card, none}) {
+        std::istringstream lines(testing_support::ReadFile(dir / "positions.csv"));
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "frame,time,effect,order,pattern,row,tick");
+        int frames = 0;
+        while (std::getline(lines, line)) {
+            ++frames;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, columns)) << line;
+            if (frames == 1) {
+                EXPECT_EQ(m[2], "spinning object") << line;
+            }
+            const std::string song = m[3];
+            if (dir == card) {
+                EXPECT_TRUE(std::regex_match(song, place)) << line;
+            } else {
+                EXPECT_EQ(song, ",,,") << line;
+            }
+        }
+        EXPECT_GT(frames, 2000) << dir;
+    }
+    fs::remove_all(card);
+    fs::remove_all(none);
+}
+
 }  // namespace
 }  // namespace host
