@@ -112,11 +112,21 @@ uint32_t PlayRun(const uint8_t* memory, uint32_t position, uint32_t step, uint32
     // product fits 32 bits.
     const auto l = static_cast<int32_t>(left);
     const auto r = static_cast<int32_t>(right);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const int32_t s = SampleAt<kWords>(memory, position);
-        out[2 * i] = (s * l) >> 16;
-        out[2 * i + 1] = (s * r) >> 16;
-        position = kDown ? position - step : position + step;
+    // The samples first, then both sides of a block at once: the second loop has no loads
+    // from card memory and vectorises.
+    constexpr uint32_t kBlock = 64;
+    int32_t samples[kBlock];
+    for (uint32_t first = 0; first < frames; first += kBlock) {
+        const uint32_t n = std::min(kBlock, frames - first);
+        for (uint32_t i = 0; i < n; ++i) {
+            samples[i] = SampleAt<kWords>(memory, position);
+            position = kDown ? position - step : position + step;
+        }
+        int32_t* block = out + 2 * first;
+        for (uint32_t i = 0; i < n; ++i) {
+            block[2 * i] = (samples[i] * l) >> 16;
+            block[2 * i + 1] = (samples[i] * r) >> 16;
+        }
     }
     return position;
 }
