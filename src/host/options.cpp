@@ -250,6 +250,16 @@ constexpr OptionRow kOptions[] = {
              "card)",
      .set = SetText<&Options::positions_path>,
      .needs = "a file name"},
+    {"--contact-sheet", "FILE",
+     "writes one PNG of the whole show at a glance: frames spread evenly over it, each "
+     "labelled with its number, time and effect",
+     SetText<&Options::contact_sheet_path>, "a file name"},
+    {"--contact-sheet-frames",
+     "N",
+     "how many frames the contact sheet shows, 1 to 500 (default 48)",
+     SetNumber<&Options::contact_sheet_frames>,
+     {},
+     {1, 500}},
     {"--gus-port", "HEX",
      "the sound card's base port: 220, 220h or 0x220 (default 220); the card's jumpers offer "
      "210 to 260",

@@ -32,6 +32,8 @@ struct Options {
     std::string record_path;  // empty: no video; else it ends in .mkv or .mp4
     int record_width = 1600;  // 4:3
     int record_height = 1200;
+    std::string contact_sheet_path;  // empty: no contact sheet
+    int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems
     std::string positions_path;  // empty: no positions file
     uint16_t gus_port = 0x220;

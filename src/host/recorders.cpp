@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "host/contact_sheet.h"
 #include "host/hash_recorder.h"
 #include "host/png_recorder.h"
 #include "host/positions_recorder.h"
@@ -36,6 +37,10 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
         Add<VideoRecorder>(recorders, error,
                            VideoRecorder::Settings{options.record_path, options.record_width,
                                                    options.record_height, options.frames});
+    }
+    if (!options.contact_sheet_path.empty()) {
+        Add<ContactSheet>(recorders, error, options.contact_sheet_path,
+                          options.contact_sheet_frames);
     }
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())

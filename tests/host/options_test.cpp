@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ TEST(Options, EachOptionSetsItsField) {
              o.record_path = "a.mp4";
              o.record_width = 320;
              o.record_height = 240;
+         })},
+        {{"--contact-sheet", "show.png", "--contact-sheet-frames", "12"}, With([](Options& o) {
+             o.contact_sheet_path = "show.png";
+             o.contact_sheet_frames = 12;
          })},
         {{"--record-size", "3840X2880"}, With([](Options& o) {
              o.record_width = 3840;
@@ -126,6 +131,7 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "4000x3000"}, "--record-size"},
         {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
         {{"--record-size", "1600"}, "--record-size"},
+        {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
@@ -184,11 +190,16 @@ TEST(Options, TheCardMayNotTakeThePortsOfThePCsOwnDevices) {
 
 TEST(Options, HelpShowsEveryOptionOnItsOwnLine) {
     const std::string help = UsageText();
-    for (const char* line :
-         {"\n  --headless            no window", "\n  --scale N             window size",
-          "\n  --help, -h            prints this help"}) {
-        EXPECT_NE(help.find(line), std::string::npos) << line;
+    // Each at the start of its line, its text in one column after the longest option.
+    for (const char* line : {"\n  --headless +no window", "\n  --scale N +window size",
+                             "\n  --help, -h +prints this help"}) {
+        EXPECT_TRUE(std::regex_search(help, std::regex(line))) << line;
     }
+    auto column = [&help](const char* option, const char* text) {
+        const size_t line = help.find(std::string("\n  ") + option);
+        return help.find(text, line) - line;
+    };
+    EXPECT_EQ(column("--headless", "no window"), column("--scale N", "window size"));
     // Long sentences wrap under their column, within 96 columns.
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);)
