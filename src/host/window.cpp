@@ -97,6 +97,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     if (display && *display && !(wayland && *wayland) && !std::getenv("SDL_VIDEODRIVER")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    // Mesa's software OpenGL (llvmpipe) draws with one thread per core by default; for frames
+    // this small, waking them all costs more than they save: a quarter of the window's CPU.
+    // A setting of the user's stands, and a GPU's driver never reads it.
+    setenv("LP_NUM_THREADS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = display && *display ? std::string("cannot reach the display ") + display + hint
                                     : std::string("cannot open a window: ") + SDL_GetError() + hint;
@@ -211,11 +215,14 @@ std::string Window::Report() const {
 void Window::Present() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_RenderClear(renderer_);
+    const ScalingPlan plan = PlanScaling(scaling_, source_, {width, height});
+    // Only the bars need black; a picture that fills the window is cleared by being drawn.
+    if (!texture_ || !(plan.target == Rect{0, 0, width, height})) SDL_RenderClear(renderer_);
     if (texture_) {
-        ScalingPlan plan = PlanScaling(scaling_, source_, {width, height});
         SDL_Texture* picture = texture_;
-        if (!(plan.prescaled == source_) && render_targets_) {
+        // Whole factors alone (integer scaling) are one nearest-neighbour step; a render target
+        // is for the sharp kind, whose linear step must start from the enlarged picture.
+        if (plan.linear && !(plan.prescaled == source_) && render_targets_) {
             if (!prescaled_ || !(prescaled_size_ == plan.prescaled)) {
                 if (prescaled_) SDL_DestroyTexture(prescaled_);
                 prescaled_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
