@@ -93,6 +93,7 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     LoadDefaultDac();
     seq_[kSeqMapMask] = 0x0F;
     seq_[kSeqMemoryMode] = 0x06;
+    Routed();
     crtc_[kCrtcOffset] = 0x28;
     next_event_dot_ = kHandoutDot;
     next_event_time_ = TimeOfTick(next_event_dot_, kDotClockHz);
@@ -124,7 +125,6 @@ void Vga::SetMode(uint8_t mode) {
     LoadDefaultDac();
     dac_write_component_ = 0;
     seq_[kSeqMapMask] = 0x0F;
-    write_mask_ = 0xFFFFFFFF;
     gc_.fill(0);
     crtc_[kCrtcStartHigh] = 0;
     crtc_[kCrtcStartLow] = 0;
@@ -144,6 +144,7 @@ void Vga::SetMode(uint8_t mode) {
         text_.fill(kBlankTextCell);
         SetCursor(0, 0);
     }
+    Routed();
 }
 
 void Vga::SetCursor(int column, int row) {
@@ -152,28 +153,15 @@ void Vga::SetCursor(int column, int row) {
     cursor_row_ = row;
 }
 
-uint8_t Vga::Read8(uint16_t offset) const {
-    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
-        return static_cast<uint8_t>(planes_[offset >> 2] >> (8 * (offset & 3)));
-    }
-    return static_cast<uint8_t>(planes_[Slot(offset)] >> (8 * (gc_[kGcReadMapSelect] & 3)));
-}
-
-void Vga::Write8(uint16_t offset, uint8_t value) {
-    picture_changed_ = true;
-    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
-        const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
-        uint32_t& word = planes_[offset >> 2];
-        word = (word & ~lane) | (value * 0x01010101u & lane);
-        return;
-    }
-    uint32_t& word = planes_[Slot(offset)];
-    word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
+void Vga::Routed() {
+    chain4_ = seq_[kSeqMemoryMode] & kMemoryModeChain4;
+    write_mask_ = kPlaneMasks[seq_[kSeqMapMask] & 0x0F];
+    read_shift_ = 8 * (gc_[kGcReadMapSelect] & 3);
 }
 
 void Vga::Write32(uint16_t offset, uint32_t value) {
     picture_changed_ = true;
-    if ((seq_[kSeqMemoryMode] & kMemoryModeChain4) && (offset & 3) == 0) {
+    if (chain4_ && (offset & 3) == 0) {
         // One doubleword store fills the same offset of all four planes.
         uint32_t& word = planes_[offset >> 2];
         word = (word & ~write_mask_) | (value & write_mask_);
@@ -188,7 +176,7 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
     picture_changed_ = true;
     uint16_t at = offset;
     uint32_t i = 0;
-    if (seq_[kSeqMemoryMode] & kMemoryModeChain4) {
+    if (chain4_) {
         // Four consecutive chain-4 bytes share one plane offset: store them as one word.
         for (; i < count && (at & 3); ++i)
             Write8(at++, source[i]);
@@ -305,13 +293,14 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             break;
         case kSequencerData:
             seq_[seq_index_ & 7] = value;
-            if ((seq_index_ & 7) == kSeqMapMask) write_mask_ = kPlaneMasks[value & 0x0F];
+            Routed();
             break;
         case kGraphicsIndex:
             gc_index_ = value;
             break;
         case kGraphicsData:
             if (gc_index_ < gc_.size()) gc_[gc_index_] = value;
+            Routed();
             break;
         case kCrtcIndex:
             crtc_index_ = value;

@@ -33,8 +33,22 @@ class Vga : public TimedDevice {
     bool TextMode() const { return text_mode_; }
 
     // CPU access to the A000h window, as the memory mode and Map Mask route it.
-    uint8_t Read8(uint16_t offset) const;
-    void Write8(uint16_t offset, uint8_t value);
+    // Here for the show's every pixel to take them inline.
+    uint8_t Read8(uint16_t offset) const {
+        if (chain4_) return static_cast<uint8_t>(planes_[offset >> 2] >> (8 * (offset & 3)));
+        return static_cast<uint8_t>(planes_[Slot(offset)] >> read_shift_);
+    }
+    void Write8(uint16_t offset, uint8_t value) {
+        picture_changed_ = true;
+        if (chain4_) {
+            const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
+            uint32_t& word = planes_[offset >> 2];
+            word = (word & ~lane) | (value * 0x01010101u & lane);
+            return;
+        }
+        uint32_t& word = planes_[Slot(offset)];
+        word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
+    }
     void Write32(uint16_t offset, uint32_t value);
     // REP MOVSB and REP STOSB into the window; offsets wrap at 64 KB.
     void WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count);
@@ -101,7 +115,13 @@ class Vga : public TimedDevice {
     uint8_t crtc_index_ = 0;
     std::array<uint8_t, 0x19> crtc_{};
     bool attribute_flip_flop_ = false;
-    uint32_t write_mask_ = 0xFFFFFFFF;  // Map Mask as a byte mask over the four planes
+    // The routing of CPU accesses as the sequencer and graphics controller set it, worked out
+    // by Routed() at each write to them: chain-4 from Memory Mode, the Map Mask as a byte mask
+    // over the four planes, the shift that picks the Read Map Select's plane.
+    void Routed();
+    bool chain4_ = false;
+    uint32_t write_mask_ = 0xFFFFFFFF;
+    int read_shift_ = 0;
 
     std::array<uint8_t, 768> dac_{};
     uint8_t dac_write_index_ = 0;
