@@ -22,6 +22,7 @@ namespace {
 // Sound that comes before the first recorded frame is kept this long, for the part of it
 // that may still lie under that frame.
 constexpr size_t kEarlySoundSeconds = 2;
+constexpr int kThreadsPerFfv1Encoder = 4;
 
 int UsableProcessors() {
     cpu_set_t set;
@@ -76,9 +77,13 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         failure_ = "cannot record to " + error;
         return;
     }
-    for (int i = 0; i < (mkv ? threads : 1); ++i) {
+    // An FFV1 encoder holds some 300 MB at 1600 x 1200, so rather than one for every
+    // processor each codes its frames in slices on several threads of its own.
+    const int per_encoder = std::min(threads, kThreadsPerFfv1Encoder);
+    const int workers = mkv ? std::max(1, threads / per_encoder) : threads;
+    for (int i = 0; i < (mkv ? workers : 1); ++i) {
         auto encoder = Encoder::Open(format_, Encoder::Kind::Picture, settings.width,
-                                     settings.height, mkv ? 1 : 0, error);
+                                     settings.height, mkv ? per_encoder : 0, error);
         if (!encoder) {
             failure_ = "cannot record to " + settings.path + ": " + error;
             return;
@@ -91,7 +96,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         return;
     }
     max_queued_frames_ = static_cast<size_t>(2 * threads + 8);
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < workers; ++i) {
         workers_.emplace_back([this] { Work(); });
     }
     writer_ = std::thread([this] { Write(); });
