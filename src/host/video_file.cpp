@@ -8,7 +8,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -50,6 +49,43 @@ void QuietLibraries() {
         return true;
     }();
     (void)quiet;
+}
+
+// The DAC's colours are full-range RGB; players take a high-definition picture without tags
+// as BT.709 in limited range (Y 16-235, Cb and Cr 16-240), so that is what it becomes, and
+// says. Coefficients in 16.16: Kr 0.2126, Kb 0.0722 scaled by 219/255 for Y and by 224/255
+// for the colour differences.
+constexpr int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr int32_t kUr = -6596, kUg = -22189, kUb = 28785;
+constexpr int32_t kVr = 28785, kVg = -26145, kVb = -2640;
+
+// Each 2 x 2 block of pixels gives four Y and the Cb and Cr of its mean colour.
+void ToYuv420(const uint32_t* rgb, int width, int height, AVFrame& yuv) {
+    for (int y = 0; y < height; y += 2) {
+        const uint32_t* top = rgb + static_cast<ptrdiff_t>(y) * width;
+        const uint32_t* bottom = top + width;
+        uint8_t* luma[2] = {yuv.data[0] + static_cast<ptrdiff_t>(y) * yuv.linesize[0],
+                            yuv.data[0] + static_cast<ptrdiff_t>(y + 1) * yuv.linesize[0]};
+        uint8_t* cb = yuv.data[1] + static_cast<ptrdiff_t>(y / 2) * yuv.linesize[1];
+        uint8_t* cr = yuv.data[2] + static_cast<ptrdiff_t>(y / 2) * yuv.linesize[2];
+        for (int x = 0; x < width; x += 2) {
+            int32_t r = 0, g = 0, b = 0;
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t c = (k < 2 ? top : bottom)[x + (k & 1)];
+                const int32_t cr8 = c >> 16 & 0xFF, cg8 = c >> 8 & 0xFF, cb8 = c & 0xFF;
+                luma[k / 2][x + (k & 1)] = static_cast<uint8_t>(
+                    (kYr * cr8 + kYg * cg8 + kYb * cb8 + (16 << 16) + 32768) >> 16);
+                r += cr8;
+                g += cg8;
+                b += cb8;
+            }
+            // The sums are four pixels': 18 bits down, with 128 as the middle.
+            cb[x / 2] =
+                static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + (128 << 18) + (1 << 17)) >> 18);
+            cr[x / 2] =
+                static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + (128 << 18) + (1 << 17)) >> 18);
+        }
+    }
 }
 
 }  // namespace
@@ -115,13 +151,6 @@ PictureConverter::PictureConverter(VideoFormat format, int width, int height)
         staging_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         pixels_ = staging_.data();
         stride_ = width * 4;
-        // The DAC's colours are full-range RGB; players take a high-definition picture
-        // without tags as BT.709 in limited range, so that is what it becomes (and says).
-        yuv_ = sws_getContext(width, height, AV_PIX_FMT_0RGB32, width, height, AV_PIX_FMT_YUV420P,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!yuv_) throw std::runtime_error("cannot set up the colour conversion");
-        sws_setColorspaceDetails(yuv_, sws_getCoefficients(SWS_CS_ITU709), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     } else {
         frame_ = pool_.Get();
         pixels_ = reinterpret_cast<uint32_t*>(frame_->data[0]);
@@ -129,9 +158,7 @@ PictureConverter::PictureConverter(VideoFormat format, int width, int height)
     }
 }
 
-PictureConverter::~PictureConverter() {
-    sws_freeContext(yuv_);
-}
+PictureConverter::~PictureConverter() = default;
 
 FramePtr PictureConverter::Take(int64_t pts) {
     FramePtr taken;
@@ -142,9 +169,7 @@ FramePtr PictureConverter::Take(int64_t pts) {
         stride_ = frame_->linesize[0];
     } else {
         taken = pool_.Get();
-        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(staging_.data())};
-        const int stride[1] = {stride_};
-        sws_scale(yuv_, source, stride, 0, height_, taken->data, taken->linesize);
+        ToYuv420(staging_.data(), width_, height_, *taken);
         taken->color_range = AVCOL_RANGE_MPEG;
         taken->colorspace = AVCOL_SPC_BT709;
         taken->color_primaries = AVCOL_PRI_BT709;

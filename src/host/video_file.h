@@ -15,7 +15,6 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace host {
 
@@ -79,7 +78,6 @@ class PictureConverter {
     FramePool pool_;
     FramePtr frame_;  // FFV1 takes the pixels as they are: they are drawn straight into it
     std::vector<uint32_t> staging_;  // H.264: drawn here, then converted to YUV
-    SwsContext* yuv_ = nullptr;
     uint32_t* pixels_ = nullptr;
     int stride_ = 0;
 };
