@@ -203,14 +203,32 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
 }
 
 void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
+    picture_changed_ = true;
+    const uint32_t fill = value * 0x01010101u & write_mask_;
+    // `words` words from index `first` of one quarter of the memory, wrapping inside it.
+    const auto fill_words = [this, fill](uint32_t quarter, uint32_t first, uint32_t words) {
+        for (uint32_t k = 0; k < words; ++k) {
+            uint32_t& word = planes_[quarter << 14 | ((first + k) & 0x3FFF)];
+            word = (word & ~write_mask_) | fill;
+        }
+    };
+    if (!chain4_) {
+        // Each offset is a word of its own and all get the same bytes: the offsets of one
+        // residue mod 4 are one run of words, in any order.
+        for (uint32_t r = 0; r < 4 && r < count; ++r) {
+            const auto first = static_cast<uint16_t>(offset + r);
+            fill_words(first & 3u, first >> 2, (count - r + 3) / 4);
+        }
+        return;
+    }
     uint16_t at = offset;
     uint32_t left = count;
     for (; left > 0 && (at & 3); --left)
         Write8(at++, value);
-    const uint32_t word = value * 0x01010101u;
-    for (; left >= 4; left -= 4, at = static_cast<uint16_t>(at + 4))
-        Write32(at, word);
-    for (; left > 0; --left)
+    // Four bytes from an aligned offset are one word, and the words follow one another.
+    fill_words(0, at >> 2, left / 4);
+    at = static_cast<uint16_t>(at + (left & ~3u));
+    for (left &= 3; left > 0; --left)
         Write8(at++, value);
 }
 

@@ -88,6 +88,46 @@ TEST_F(VgaTest, Mode13FrameWrapsAtTheEndOfTheMemory) {
     EXPECT_EQ(last_frame.pixels[320 + 5], 165);
 }
 
+// A fill lands exactly where the same bytes written one by one land, in both layouts, under
+// any Map Mask, unaligned and across the end of the window.
+TEST_F(VgaTest, FillsAreTheirBytesWrittenOneByOne) {
+    struct Case {
+        bool mode_x;
+        uint8_t map_mask;
+        uint16_t offset;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {false, 0x0F, 0, 64000},  {false, 0x0F, 3, 9},      {false, 0x05, 65'530, 20},
+        {false, 0x0F, 65'535, 2}, {true, 0x0F, 16'000, 80}, {true, 0x0A, 65'533, 11},
+        {true, 0x0F, 1, 1},       {true, 0x0F, 0, 65'536},  {false, 0x0F, 5, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> filled(4 * 65536), written(4 * 65536);
+        for (std::vector<uint8_t>* planes : {&filled, &written}) {
+            machine.bios().SetVideoMode(0x13);
+            if (c.mode_x) EnterModeX();
+            // Something to keep where the mask and the range leave it.
+            machine.OutWord(0x3C4, 0x0F02);
+            pc::FillVideo(0, 0x11, 65'536);
+            machine.OutWord(0x3C4, static_cast<uint16_t>(c.map_mask << 8 | 0x02));
+            if (planes == &filled) {
+                pc::FillVideo(c.offset, 0xC3, c.count);
+            } else {
+                for (uint32_t i = 0; i < c.count; ++i)
+                    pc::WriteVideo8(static_cast<uint16_t>(c.offset + i), 0xC3);
+            }
+            for (int p = 0; p < 4; ++p) {
+                for (uint32_t o = 0; o < 65536; ++o)
+                    (*planes)[p * 65536 + o] = vga().PlaneByte(p, static_cast<uint16_t>(o));
+            }
+        }
+        EXPECT_EQ(filled, written)
+            << (c.mode_x ? "Mode X" : "mode 13h") << ", mask " << int{c.map_mask} << ", " << c.count
+            << " bytes at " << c.offset;
+    }
+}
+
 TEST_F(VgaTest, ModeXFrameShowsThePageAtTheStartAddress) {
     EnterModeX();
     Crtc(0x14, 0x00);
