@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "host/key_mapping.h"
 #include "host/timeline.h"
@@ -140,6 +141,11 @@ struct OptionRow {
     // --help and --version: the option is the whole request, and the rest goes unread.
     Action action = Action::Run;
     std::string_view alias = {};
+    // The options of which one must be given too, for an option that does nothing without
+    // them (--record-size without --record): a forgotten one would otherwise pass unseen.
+    std::span<const std::string_view> with = {};
+    // It only changes the window or the sound device, so --headless leaves it nothing to do.
+    bool window = false;
 };
 
 // The setters that most rows use: a switch, a text that must not be empty, a whole number in
@@ -177,6 +183,10 @@ bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
     return true;
 }
 
+constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash"};
+constexpr std::string_view kWithRecord[] = {"--record"};
+constexpr std::string_view kWithContactSheet[] = {"--contact-sheet"};
+
 // Every option, in the order --help lists them. A new one is its field in Options and a row
 // here (SetSwitch, SetText, SetNumber, SetChoice, or a lambda for a syntax of its own; a row
 // that needs the later fields names them, .choices = ...); the options test then prints the
@@ -205,12 +215,13 @@ constexpr OptionRow kOptions[] = {
      "writes frames as DIR/frame-NNNNNN.png (320 x 200, or 640 x 400 for text), making DIR "
      "when missing",
      SetText<&Options::png_dir>, "a directory"},
-    {"--frames", "A-B",
-     "records only frames A to B (or just frame N), for --png, --record and --hash",
-     [](const OptionRow&, std::string_view value, Options& o) {
-         return ParseRange(value, o.frames);
-     },
-     "a range A-B with A <= B"},
+    {.name = "--frames",
+     .value = "A-B",
+     .help = "records only frames A to B (or just frame N), for --png, --record and --hash",
+     .set = [](const OptionRow&, std::string_view value,
+               Options& o) { return ParseRange(value, o.frames); },
+     .needs = "a range A-B with A <= B",
+     .with = kWithRecording},
     {"--hash", "",
      "prints one line per frame: number, graphics or text, and a 64-bit FNV-1a digest of the "
      "pixels (or text cells) and the DAC; console text then goes to stderr",
@@ -230,13 +241,14 @@ constexpr OptionRow kOptions[] = {
          return true;
      },
      "a file name ending in .mkv or .mp4"},
-    {"--record-size", "WxH",
-     "the video's picture size, 4:3, from 320x240 to 3840x2880 (default 1600x1200, where a "
-     "320 x 200 pixel is 5 x 6)",
-     [](const OptionRow&, std::string_view value, Options& o) {
-         return ParseVideoSize(value, o.record_width, o.record_height);
-     },
-     "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768"},
+    {.name = "--record-size",
+     .value = "WxH",
+     .help = "the video's picture size, 4:3, from 320x240 to 3840x2880 (default 1600x1200, "
+             "where a 320 x 200 pixel is 5 x 6)",
+     .set = [](const OptionRow&, std::string_view value,
+               Options& o) { return ParseVideoSize(value, o.record_width, o.record_height); },
+     .needs = "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768",
+     .with = kWithRecord},
     {.name = "--stems",
      .value = "DIR",
      .help = "writes each card voice the music uses as DIR/voice-0.wav to voice-5.wav, and "
@@ -254,12 +266,12 @@ constexpr OptionRow kOptions[] = {
      "writes one PNG of the whole show at a glance: frames spread evenly over it, each "
      "labelled with its number, time and effect",
      SetText<&Options::contact_sheet_path>, "a file name"},
-    {"--contact-sheet-frames",
-     "N",
-     "how many frames the contact sheet shows, 1 to 500 (default 48)",
-     SetNumber<&Options::contact_sheet_frames>,
-     {},
-     {1, 500}},
+    {.name = "--contact-sheet-frames",
+     .value = "N",
+     .help = "how many frames the contact sheet shows, 1 to 500 (default 48)",
+     .set = SetNumber<&Options::contact_sheet_frames>,
+     .range = {1, 500},
+     .with = kWithContactSheet},
     {"--gus-port", "HEX",
      "the sound card's base port: 220, 220h or 0x220 (default 220); the card's jumpers offer "
      "210 to 260",
@@ -272,37 +284,46 @@ constexpr OptionRow kOptions[] = {
      "a hexadecimal port such as 220"},
     {"--no-gus-card", "", "a PC without a sound card: every write to the card is lost",
      SetSwitch<&Options::gus_card, false>},
-    {"--scale",
-     "N",
-     "window size, N times 320 x 240, 1 to 16 (default: the largest up to 3 that fits the "
-     "display; a larger N is reduced to fit)",
-     SetNumber<&Options::scale>,
-     {},
-     {1, 16}},
-    {"--scaling", "MODE",
-     "sharp (whole factors, then a linear step to the exact 4:3 size; the default), integer "
-     "(whole factors only, black borders) or nearest (nearest neighbour to 4:3)",
-     [](const OptionRow&, std::string_view value, Options& o) {
-         const std::optional<Scaling> mode = ScalingNamed(value);
-         if (mode) o.scaling = *mode;
-         return mode.has_value();
-     },
-     "sharp, integer or nearest"},
-    {"--fullscreen", "", "starts in fullscreen", SetSwitch<&Options::fullscreen>},
+    {.name = "--scale",
+     .value = "N",
+     .help = "window size, N times 320 x 240, 1 to 16 (default: the largest up to 3 that fits "
+             "the display; a larger N is reduced to fit)",
+     .set = SetNumber<&Options::scale>,
+     .range = {1, 16},
+     .window = true},
+    {.name = "--scaling",
+     .value = "MODE",
+     .help = "sharp (whole factors, then a linear step to the exact 4:3 size; the default), "
+             "integer (whole factors only, black borders) or nearest (nearest neighbour to 4:3)",
+     .set =
+         [](const OptionRow&, std::string_view value, Options& o) {
+             const std::optional<Scaling> mode = ScalingNamed(value);
+             if (mode) o.scaling = *mode;
+             return mode.has_value();
+         },
+     .needs = "sharp, integer or nearest",
+     .window = true},
+    {.name = "--fullscreen",
+     .help = "starts in fullscreen",
+     .set = SetSwitch<&Options::fullscreen>,
+     .window = true},
     {.name = "--volume",
      .value = "N",
      .help = "the sound device's volume in percent, 0 to 100 (default 100); --wav is not affected",
      .set = SetNumber<&Options::volume>,
-     .range = {0, 100}},
+     .range = {0, 100},
+     .window = true},
     {.name = "--screenshot-dir",
      .value = "DIR",
      .help = "where F12 saves its screenshots (default: the current folder)",
      .set = SetText<&Options::screenshot_dir>,
-     .needs = "a directory"},
+     .needs = "a directory",
+     .window = true},
     {.name = "--verbose",
      .help = "at the end of a window run, prints the sound device's underruns and dropped "
              "samples and the window's frame counts",
-     .set = SetSwitch<&Options::verbose>},
+     .set = SetSwitch<&Options::verbose>,
+     .window = true},
     {.name = "--from",
      .value = "NAME",
      .help = "starts at that effect: the machine runs unseen and unheard up to its first frame, "
@@ -328,16 +349,23 @@ const OptionRow* FindOption(std::string_view name) {
     return nullptr;
 }
 
+// "--png, --record or --hash"; with `last` empty, all after commas.
+std::string OneOf(std::span<const std::string_view> names, std::string_view last) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i + 1 == names.size() && i > 0 && !last.empty()) {
+            text.append(" ").append(last).append(" ");
+        } else if (i > 0) {
+            text.append(", ");
+        }
+        text.append(names[i]);
+    }
+    return text;
+}
+
 std::string Needs(const OptionRow& row) {
     if (!row.needs.empty()) return std::string(row.needs);
-    if (!row.choices.empty()) {
-        std::string text = "one of ";
-        for (size_t i = 0; i < row.choices.size(); ++i) {
-            if (i > 0) text += ", ";
-            text += row.choices[i];
-        }
-        return text;
-    }
+    if (!row.choices.empty()) return "one of " + OneOf(row.choices, "");
     return "a whole number from " + std::to_string(row.range.low) + " to " +
            std::to_string(row.range.high);
 }
@@ -380,6 +408,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         return result;
     };
 
+    std::vector<const OptionRow*> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view name = args[i];
         std::optional<std::string_view> inline_value;
@@ -411,8 +440,18 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
             if (!value.empty()) reason += ", not " + std::string(value);
             return fail(reason);
         }
+        given.push_back(row);
     }
-    if (o.headless && o.fullscreen) return fail("--fullscreen needs a window, not --headless");
+    auto was_given = [&given](std::string_view name) {
+        return std::any_of(given.begin(), given.end(),
+                           [name](const OptionRow* row) { return row->name == name; });
+    };
+    for (const OptionRow* row : given) {
+        const std::string n(row->name);
+        if (row->window && o.headless) return fail(n + " needs a window, not --headless");
+        if (!row->with.empty() && std::none_of(row->with.begin(), row->with.end(), was_given))
+            return fail(n + " needs " + OneOf(row->with, "or"));
+    }
     if (o.gus_card) {
         if (const std::string clash = CardPortClash(o.gus_port); !clash.empty()) {
             return fail("--gus-port " + HexPort(o.gus_port) + " would put the sound card on " +

@@ -43,8 +43,9 @@ TEST(Options, EachOptionSetsItsField) {
              o.png_dir = "out";
              o.frames = {10, 20};
          })},
-        {{"--frames", "7"}, With([](Options& o) {
+        {{"--frames", "7", "--hash"}, With([](Options& o) {
              o.frames = {7, 7};
+             o.hash = true;
          })},
         {{"--hash", "--timeline"}, With([](Options& o) { o.hash = o.timeline = true; })},
         {{"--wav", "show.wav"}, With([](Options& o) { o.wav_path = "show.wav"; })},
@@ -63,7 +64,8 @@ TEST(Options, EachOptionSetsItsField) {
              o.contact_sheet_path = "show.png";
              o.contact_sheet_frames = 12;
          })},
-        {{"--record-size", "3840X2880"}, With([](Options& o) {
+        {{"--record-size", "3840X2880", "--record", "a.mkv"}, With([](Options& o) {
+             o.record_path = "a.mkv";
              o.record_width = 3840;
              o.record_height = 2880;
          })},
@@ -132,6 +134,12 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
         {{"--record-size", "1600"}, "--record-size"},
         {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
+        // Options that do nothing without another: a forgotten one is said, not ignored.
+        {{"--record-size", "320x240", "--wav", "a.wav"}, "--record-size needs --record"},
+        {{"--contact-sheet-frames", "4"}, "--contact-sheet-frames needs --contact-sheet"},
+        {{"--frames", "3", "--contact-sheet", "a.png"}, "--frames needs --png, --record or --hash"},
+        {{"--headless", "--scale", "2"}, "--scale needs a window, not --headless"},
+        {{"--volume", "5", "--headless"}, "--volume needs a window, not --headless"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
