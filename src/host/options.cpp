@@ -183,6 +183,12 @@ bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
     return true;
 }
 
+// --from: a name as --list-effects prints it, or as --timeline does ("maze walk"), since a
+// user copies it from either.
+bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
+    return SetChoice<&Options::from>(row, CommandLineName(value), options);
+}
+
 constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash"};
 constexpr std::string_view kWithRecord[] = {"--record"};
 constexpr std::string_view kWithContactSheet[] = {"--contact-sheet"};
@@ -326,9 +332,10 @@ constexpr OptionRow kOptions[] = {
      .window = true},
     {.name = "--from",
      .value = "NAME",
-     .help = "starts at that effect: the machine runs unseen and unheard up to its first frame, "
-             "and from there shows, plays and records just what the whole show does",
-     .set = SetChoice<&Options::from>,
+     .help = "starts at that effect (named as --list-effects or --timeline names it): the "
+             "machine runs unseen and unheard up to its first frame, and from there shows, plays "
+             "and records just what the whole show does",
+     .set = SetEffect,
      .choices = kEffectNames},
     {.name = "--list-effects",
      .help = "prints the names of the show's effects, in their order",

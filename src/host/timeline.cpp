@@ -12,6 +12,12 @@ std::string MarkName(std::string_view command_line_name) {
     return name;
 }
 
+std::string CommandLineName(std::string_view mark_name) {
+    std::string name(mark_name);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name;
+}
+
 void Timeline::Mark(std::string_view name, bool begin, uint64_t frame) {
     std::lock_guard lock(mutex_);
     if (begin) {

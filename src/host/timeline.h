@@ -17,6 +17,8 @@ inline constexpr std::string_view kEffectNames[] = {
 };
 // "maze-walk" as the show marks it: "maze walk".
 std::string MarkName(std::string_view command_line_name);
+// And back: "maze walk", as --timeline prints it, as the command line names it.
+std::string CommandLineName(std::string_view mark_name);
 
 class Timeline {
   public:

@@ -74,6 +74,9 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--gus-port=0x260"}, With([](Options& o) { o.gus_port = 0x260; })},
         {{"--gus-port", "210h"}, With([](Options& o) { o.gus_port = 0x210; })},
         {{"--no-gus-card"}, With([](Options& o) { o.gus_card = false; })},
+        // An effect as --list-effects names it, or as --timeline prints it.
+        {{"--from", "logo-reveal"}, With([](Options& o) { o.from = "logo-reveal"; })},
+        {{"--from=maze walk"}, With([](Options& o) { o.from = "maze-walk"; })},
         {{"--scale", "2", "--fullscreen"}, With([](Options& o) {
              o.scale = 2;
              o.fullscreen = true;
@@ -134,6 +137,7 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
         {{"--record-size", "1600"}, "--record-size"},
         {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
+        {{"--from", "maze_walk"}, "--from needs one of maze-walk, logo-reveal"},
         // Options that do nothing without another: a forgotten one is said, not ignored.
         {{"--record-size", "320x240", "--wav", "a.wav"}, "--record-size needs --record"},
         {{"--contact-sheet-frames", "4"}, "--contact-sheet-frames needs --contact-sheet"},
