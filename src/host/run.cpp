@@ -123,6 +123,7 @@ class Session {
 
   private:
     int Finish();
+    void SayWhenNoFrameWasRecorded();
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     bool PrepareOutputs();
     bool OpenWindow();
@@ -169,6 +170,8 @@ class Session {
     std::condition_variable outcome_changed_;
     Outcome outcome_;
     std::atomic<uint64_t> frames_{0};
+    // The first frame that went out past the gate; none yet while it is UINT64_MAX.
+    std::atomic<uint64_t> first_out_{UINT64_MAX};
     std::thread show_;
 };
 
@@ -242,6 +245,8 @@ void Session::OnFrame(const pc::Frame& frame) {
     if (!machine_->gus()) PlaySilence(frame.time);
     // Shut while skipping to an effect: the frame is neither shown nor recorded.
     if (!pacer_.IsOpen()) return;
+    if (first_out_.load(std::memory_order_relaxed) == UINT64_MAX)
+        first_out_.store(frame.number, std::memory_order_relaxed);
     for (const auto& recorder : recorders_)
         recorder->TakeFrame(frame);
     CheckRecorders();
@@ -528,15 +533,31 @@ int Session::Finish() {
     if (options_.timeline)
         WriteStandard(WavOnStdout(options_) ? stderr : stdout, timeline_.Lines());
     FlushStandard(stdout);
+    SayWhenNoFrameWasRecorded();
+    return ExitCode();
+}
+
+// A whole show whose --frames missed every frame that went out: the user should know why
+// there is nothing.
+void Session::SayWhenNoFrameWasRecorded() {
+    const bool recording_frames =
+        options_.hash || !options_.png_dir.empty() || !options_.record_path.empty();
+    if (!recording_frames || stop_reason_ != StopReason::None ||
+        outcome_.kind != Outcome::Kind::Exited) {
+        return;
+    }
     const uint64_t shown = frames_.load(std::memory_order_relaxed);
-    const bool recording_frames = options_.hash || !options_.png_dir.empty();
-    if (recording_frames && stop_reason_ == StopReason::None &&
-        outcome_.kind == Outcome::Kind::Exited && shown > 0 && options_.frames.first >= shown) {
-        Message("--frames starts at frame " + std::to_string(options_.frames.first) +
+    const uint64_t first_out = first_out_.load(std::memory_order_relaxed);
+    const FrameRange& frames = options_.frames;
+    if (shown > 0 && frames.first >= shown) {
+        Message("--frames starts at frame " + std::to_string(frames.first) +
                 ", past the show's last frame, " + std::to_string(shown - 1) +
                 ": no frame was recorded");
+    } else if (first_out != UINT64_MAX && frames.last < first_out) {
+        Message("--frames ends at frame " + std::to_string(frames.last) + ", before " +
+                options_.from + "'s first frame, " + std::to_string(first_out) +
+                ": no frame was recorded");
     }
-    return ExitCode();
 }
 
 }  // namespace

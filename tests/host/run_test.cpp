@@ -139,6 +139,9 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
          0,
          "--frames starts at frame 20000, past the show's last frame"},
+        {{"--headless", "--keys", "n", "--hash", "--from", "logo-reveal", "--frames", "10-20"},
+         0,
+         "--frames ends at frame 20, before logo-reveal's first frame, "},
     };
     for (const auto& c : cases) {
         const ChildRun run = RunChild(c.args);
