@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_mapping.h"
+#include "host/output_clash.h"
 #include "host/timeline.h"
 #include "host/video_file.h"
 #include "pc/bios.h"
@@ -466,6 +467,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         }
     }
     if (o.hash && WavOnStdout(o)) return fail("--hash and --wav - cannot both use standard output");
+    if (const std::string clash = OutputClash(o); !clash.empty()) return fail(clash);
     return result;
 }
 

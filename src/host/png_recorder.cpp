@@ -82,10 +82,14 @@ void PngRecorder::SetFailure(const std::string& failure) {
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {
+    return dir_ + "/" + FileName(frame_number);
+}
+
+std::string PngRecorder::FileName(uint64_t frame_number) {
     char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06llu.png",
+    std::snprintf(name, sizeof name, "frame-%06llu.png",
                   static_cast<unsigned long long>(frame_number));
-    return dir_ + name;
+    return name;
 }
 
 void PngRecorder::TakeFrame(const pc::Frame& frame) {

@@ -32,6 +32,8 @@ class PngRecorder : public Recorder {
     std::string Failure() const override;
 
     std::string PathOf(uint64_t frame_number) const;
+    // "frame-000123.png": the name of a frame's file in the folder.
+    static std::string FileName(uint64_t frame_number);
 
   private:
     struct Job;
