@@ -17,6 +17,10 @@ namespace {
 constexpr int kChannels = 2;
 // The device's own buffer: about 10 ms at 48 kHz, a quarter of the latency we aim at.
 constexpr uint16_t kDeviceFrames = 512;
+// After each underrun the queue is kept this much fuller, at most kMostMargins times: a busy
+// host gets 40 ms more at most, and a quiet one keeps the latency it asked for.
+constexpr uint32_t kMarginMilliseconds = 10;
+constexpr size_t kMostMargins = 4;
 // Room for half a second, so a stall of the machine's thread loses nothing.
 constexpr size_t kRingFrames = 1 << 15;
 
@@ -69,6 +73,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t
     // What waits in the ring plus what the device holds makes the latency.
     const size_t latency = device->rate_ * latency_ms / 1000;
     device->start_frames_ = latency > have.samples ? latency - have.samples : 0;
+    device->margin_frames_ = device->rate_ * kMarginMilliseconds / 1000;
     // Running from the start, the device asks for samples at its own pace from the first
     // buffer on; it plays silence until the ring is up to its level.
     SDL_PauseAudioDevice(id, 0);
@@ -154,6 +159,8 @@ void AudioDevice::Pull(int16_t* out, size_t frames) {
     if (count < frames) {
         std::memset(out + kChannels * count, 0, (frames - count) * kChannels * 2);
         underruns_.fetch_add(1, std::memory_order_relaxed);
+        // A host that held the machine back this long may do so again: keep more queued.
+        if (margins_.load(std::memory_order_relaxed) < kMostMargins) margins_.fetch_add(1);
     }
     read_.store(read + count, std::memory_order_release);
 }

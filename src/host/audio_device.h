@@ -30,8 +30,11 @@ class AudioDevice {
     size_t Push(const int16_t* samples, size_t frames);
     // Frames queued and not yet handed to the device.
     size_t Queued() const;
-    // The ring's level to keep: what it holds when playback starts.
-    size_t TargetLevel() const { return start_frames_; }
+    // The ring's level to keep: what it holds when playback starts, and a little more after
+    // each underrun, up to kMostMargins times.
+    size_t TargetLevel() const {
+        return start_frames_ + margin_frames_ * margins_.load(std::memory_order_relaxed);
+    }
     bool Started() const { return started_.load(std::memory_order_relaxed); }
 
     // Any thread. Paused, the device plays silence and the ring keeps what it holds.
@@ -52,7 +55,9 @@ class AudioDevice {
 
     uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when none
     uint32_t rate_ = 48000;
-    size_t start_frames_ = 0;           // queued before playback begins
+    size_t start_frames_ = 0;   // queued before playback begins
+    size_t margin_frames_ = 0;  // added to the level after an underrun
+    std::atomic<size_t> margins_{0};
     std::atomic<bool> started_{false};  // the ring reached its level: playback began
     std::atomic<bool> paused_{false};
     std::atomic<int> volume_{100};
