@@ -52,7 +52,6 @@ void DrawLabel(const std::string& text, int x, int y, int width, int stride,
 ContactSheet::ContactSheet(std::string path, int frames)
     : path_(std::move(path)), wanted_(std::max(frames, 1)) {
     lock_ = OpenLockedOutput(path_, failure_);
-    if (lock_ < 0) failure_ = "cannot write the contact sheet " + failure_;
 }
 
 ContactSheet::~ContactSheet() {

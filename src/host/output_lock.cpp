@@ -13,7 +13,7 @@ namespace host {
 namespace {
 
 std::string Reason(const std::string& path) {
-    return path + ": " + std::strerror(errno);
+    return "cannot write " + path + ": " + std::strerror(errno);
 }
 
 // Locks what `fd` is open on, if it is a file or a folder.

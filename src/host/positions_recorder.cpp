@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/output_lock.h"
 
 namespace host {
@@ -13,8 +16,8 @@ PositionsRecorder::PositionsRecorder(const std::string& path) : path_(path) {
     if (fd < 0) return;
     file_ = fdopen(fd, "w");
     if (file_ == nullptr) {
+        SetFailure();
         close(fd);
-        failure_ = "cannot write the positions file " + path_;
         return;
     }
     std::fputs("frame,time,effect,order,pattern,row,tick\n", file_);
@@ -51,15 +54,18 @@ void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
 }
 
 void PositionsRecorder::CheckWritten() {
-    if (std::ferror(file_) && failure_.empty())
-        failure_ = "cannot write the positions file " + path_;
+    if (std::ferror(file_)) SetFailure();
+}
+
+// errno is still that of the write, the flush or the close that failed.
+void PositionsRecorder::SetFailure() {
+    if (failure_.empty()) failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
 void PositionsRecorder::Finish() {
     if (file_ == nullptr) return;
     if (std::fflush(file_) != 0) CheckWritten();
-    if (std::fclose(file_) != 0 && failure_.empty())
-        failure_ = "cannot write the positions file " + path_;
+    if (std::fclose(file_) != 0) SetFailure();
     file_ = nullptr;
 }
 

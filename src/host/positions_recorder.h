@@ -27,6 +27,7 @@ class PositionsRecorder : public Recorder {
 
   private:
     void CheckWritten();
+    void SetFailure();
 
     std::string path_;
     std::FILE* file_ = nullptr;

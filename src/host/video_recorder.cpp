@@ -74,7 +74,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     std::string error;
     lock_ = OpenLockedOutput(settings.path, error);
     if (lock_ < 0) {
-        failure_ = "cannot record to " + error;
+        failure_ = error;
         return;
     }
     // An FFV1 encoder holds some 300 MB at 1600 x 1200, so rather than one for every

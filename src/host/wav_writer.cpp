@@ -89,7 +89,7 @@ uint64_t WavWriter::Frames() const {
 }
 
 std::string WavWriter::Reason() const {
-    return name_ + ": " + std::strerror(errno);
+    return (owned_ ? "cannot write " : "cannot write to ") + name_ + ": " + std::strerror(errno);
 }
 
 bool WavWriter::WriteHeader() {

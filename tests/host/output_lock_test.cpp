@@ -69,15 +69,22 @@ TEST_F(OutputLockTest, AReleasedOutputCanBeTakenAgainAndDevicesAreShared) {
 
 TEST_F(OutputLockTest, ARunOnAnOutputInUseEndsAtOnceWithExitOne) {
     std::string error;
+    const std::string video = file + ".mkv";
+    std::ofstream(video) << "the first run's data";
     const auto held_folder = OutputLock::Take(folder, error);
     const auto held_file = OutputLock::Take(file, error);
-    ASSERT_TRUE(held_folder && held_file) << error;
+    const auto held_video = OutputLock::Take(video, error);
+    ASSERT_TRUE(held_folder && held_file && held_video) << error;
     struct Case {
         std::vector<std::string> args;
         std::string named;
     } cases[] = {
         {{"--headless", "--keys", "n", "--wav", file}, file},
         {{"--headless", "--keys", "n", "--png", folder}, folder},
+        // The same sentence from every output, however it writes its file.
+        {{"--headless", "--keys", "n", "--record", video}, video},
+        {{"--headless", "--keys", "n", "--contact-sheet", file}, file},
+        {{"--headless", "--keys", "n", "--positions", file}, file},
     };
     for (const Case& c : cases) {
         const testing_support::ProgramRun run = RunProgram(c.args);
@@ -85,6 +92,7 @@ TEST_F(OutputLockTest, ARunOnAnOutputInUseEndsAtOnceWithExitOne) {
         EXPECT_EQ(run.err, "intro: " + c.named + " is being written by another run of intro\n");
     }
     EXPECT_EQ(ReadFile(file), "the first run's data");
+    EXPECT_EQ(testing_support::TakeFile(video), "the first run's data");
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 

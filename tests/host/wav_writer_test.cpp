@@ -79,9 +79,9 @@ TEST_F(WavWriterTest, AnUnclosedFileAlreadyStatesWhatItHolds) {
 TEST_F(WavWriterTest, APathThatCannotBeWrittenFailsAtOnceWithTheReason) {
     std::string error;
     EXPECT_EQ(host::WavWriter::Open("/nonexistent-dir/out.wav", error), nullptr);
-    EXPECT_EQ(error, "/nonexistent-dir/out.wav: No such file or directory");
+    EXPECT_EQ(error, "cannot write /nonexistent-dir/out.wav: No such file or directory");
     EXPECT_EQ(host::WavWriter::Open("/dev/full", error), nullptr);
-    EXPECT_EQ(error, "/dev/full: No space left on device");
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }
 
 TEST_F(WavWriterTest, AFullDiskLeavesAFileThatCountsOnlyWhatItTook) {
@@ -94,7 +94,7 @@ TEST_F(WavWriterTest, AFullDiskLeavesAFileThatCountsOnlyWhatItTook) {
         // Room for 2,500 frames and half of the next.
         const testing_support::FileSizeLimit full_disk(44 + 10002);
         EXPECT_FALSE(writer->Write(block.data(), 4800, error));
-        EXPECT_EQ(error, path + ": File too large");
+        EXPECT_EQ(error, "cannot write " + path + ": File too large");
         EXPECT_FALSE(writer->Write(block.data(), 1, error));  // nothing more after a failure
         EXPECT_FALSE(writer->Close(error));
     }
