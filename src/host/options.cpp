@@ -259,7 +259,8 @@ constexpr OptionRow kOptions[] = {
     {.name = "--stems",
      .value = "DIR",
      .help = "writes each card voice the music uses as DIR/voice-0.wav to voice-5.wav, and "
-             "their mix as DIR/mix.wav, 16-bit stereo 48 kHz; the voices add up to the mix",
+             "their mix as DIR/mix.wav, 16-bit stereo 48 kHz, making DIR when missing; the voices "
+             "add up to the mix",
      .set = SetText<&Options::stems_dir>,
      .needs = "a directory"},
     {.name = "--positions",

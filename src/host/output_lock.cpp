@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace host {
 namespace {
@@ -70,6 +72,32 @@ std::unique_ptr<OutputLock> OutputLock::Take(const std::string& path, std::strin
         return nullptr;
     }
     return std::unique_ptr<OutputLock>(new OutputLock(fd));
+}
+
+std::unique_ptr<OutputLock> OutputLock::TakeFolder(const std::string& path, const std::string& what,
+                                                   std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string cannot = "cannot write " + what + " to " + path + ": ";
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec)) {
+        error = cannot + "it is not a folder";
+        return nullptr;
+    }
+    if (!fs::create_directories(path, ec) && ec) {
+        error = cannot + ec.message();
+        return nullptr;
+    }
+    // Writing a file is the only sure test: permissions, read-only mounts and quotas all
+    // answer here. The process id keeps the probe off any file of the user's and off the
+    // probe of another run into the same folder.
+    const std::string probe = path + "/.intro-write-test-" + std::to_string(getpid());
+    const bool writable = static_cast<bool>(std::ofstream(probe));
+    fs::remove(probe, ec);
+    if (!writable) {
+        error = cannot + "the directory takes no files";
+        return nullptr;
+    }
+    return Take(path, error);
 }
 
 OutputLock::~OutputLock() {

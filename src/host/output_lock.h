@@ -26,6 +26,11 @@ class OutputLock {
     // Locks the folder or file at `path`, which must exist: a file is opened for writing,
     // without truncating it. Null with one sentence in `error` when another run holds it.
     static std::unique_ptr<OutputLock> Take(const std::string& path, std::string& error);
+    // For an output that writes files into a folder: makes the folder and its parents when
+    // missing, checks at once that it takes files (so a run does not find out after minutes),
+    // and locks it. Null with one sentence, "cannot write `what` to DIR: ...", when not.
+    static std::unique_ptr<OutputLock> TakeFolder(const std::string& path, const std::string& what,
+                                                  std::string& error);
     ~OutputLock();
     OutputLock(const OutputLock&) = delete;
     OutputLock& operator=(const OutputLock&) = delete;

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "host/png_file.h"
 
@@ -38,27 +36,7 @@ struct PngRecorder::Job {
 
 PngRecorder::PngRecorder(std::string dir, FrameRange range, int threads)
     : dir_(std::move(dir)), range_(range) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(dir_, ec) && !fs::is_directory(dir_, ec)) {
-        failure_ = "cannot write PNG frames to " + dir_ + ": it is not a folder";
-        return;
-    }
-    if (!fs::create_directories(dir_, ec) && ec) {
-        failure_ = "cannot write PNG frames to " + dir_ + ": " + ec.message();
-        return;
-    }
-    // Writing a file is the only sure test: permissions, read-only mounts and quotas all
-    // answer here. The process id keeps the probe off any file of the user's and off the
-    // probe of another run into the same directory.
-    const std::string probe = dir_ + "/.intro-write-test-" + std::to_string(getpid());
-    const bool writable = static_cast<bool>(std::ofstream(probe));
-    fs::remove(probe, ec);
-    if (!writable) {
-        failure_ = "cannot write PNG frames to " + dir_ + ": the directory takes no files";
-        return;
-    }
-    lock_ = OutputLock::Take(dir_, failure_);
+    lock_ = OutputLock::TakeFolder(dir_, "PNG frames", failure_);
     if (!lock_) return;
     for (int i = 0; i < Workers(threads); ++i)
         workers_.emplace_back([this] { Work(); });

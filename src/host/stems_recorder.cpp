@@ -3,7 +3,6 @@
 #include "host/stems_recorder.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host/wav_writer.h"
 #include "pc/gus.h"
@@ -22,13 +21,8 @@ int16_t Saturated(int32_t value) {
 }  // namespace
 
 StemsRecorder::StemsRecorder(std::string dir) : dir_(std::move(dir)) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir_, ec)) {
-        failure_ = "cannot write stems to " + dir_ + ": no such directory";
-        return;
-    }
-    lock_ = OutputLock::Take(dir_, failure_);
-    if (!failure_.empty()) return;
+    lock_ = OutputLock::TakeFolder(dir_, "stems", failure_);
+    if (!lock_) return;
     for (int v = 0; v < kVoices && failure_.empty(); ++v) {
         voices_[v] = std::make_unique<WavRecorder>(VoicePath(dir_, v));
         failure_ = voices_[v]->Failure();

@@ -124,12 +124,19 @@ TEST_F(StemsRecorderTest, WithoutACardSilenceAsLongAsTheShow) {
     EXPECT_EQ(ReadSamples(StemsRecorder::MixPath(dir.string())).size(), 2u * 24000);
 }
 
-TEST_F(StemsRecorderTest, AMissingDirectoryIsNamed) {
-    StemsRecorder stems((dir / "missing").string());
-    EXPECT_NE(stems.Failure().find("missing: no such directory"), std::string::npos)
+// As --png does: a missing folder is made, a file in its place is named.
+TEST_F(StemsRecorderTest, AMissingFolderIsMadeAndAFileInItsPlaceNamed) {
+    {
+        StemsRecorder stems((dir / "missing" / "stems").string());
+        stems.Finish();
+        EXPECT_EQ(stems.Failure(), "");
+    }
+    EXPECT_TRUE(fs::exists(dir / "missing" / "stems" / "mix.wav"));
+    std::ofstream(dir / "plain-file") << "x";
+    StemsRecorder stems((dir / "plain-file").string());
+    EXPECT_NE(stems.Failure().find("plain-file: it is not a folder"), std::string::npos)
         << stems.Failure();
     stems.Finish();
-    EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
 }  // namespace
