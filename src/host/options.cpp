@@ -139,7 +139,8 @@ struct OptionRow {
     std::string_view needs = {};
     Range range = {};
     std::span<const std::string_view> choices = {};  // a value that must be one of these
-    // --help and --version: the option is the whole request, and the rest goes unread.
+    // A request of its own instead of a run. --help and --version win over the rest, which
+    // goes unread; --list-effects and --verify take no other option.
     Action action = Action::Run;
     std::string_view alias = {};
     // The options of which one must be given too, for an option that does nothing without
@@ -428,7 +429,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         const OptionRow* row = FindOption(name);
         if (!row) return fail("unknown option " + std::string(args[i]));
         const std::string n(row->name);
-        if (row->action != Action::Run) {
+        if (row->action == Action::Help || row->action == Action::Version) {
             result.action = row->action;
             return result;
         }
@@ -444,7 +445,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else {
             return fail(n + " needs a value");
         }
-        if (!row->set(*row, value, o)) {
+        if (row->set != nullptr && !row->set(*row, value, o)) {
             std::string reason = n + " needs " + Needs(*row);
             if (!value.empty()) reason += ", not " + std::string(value);
             return fail(reason);
@@ -455,6 +456,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         return std::any_of(given.begin(), given.end(),
                            [name](const OptionRow* row) { return row->name == name; });
     };
+    // --verify plays a show of its own: an option beside it would be ignored without a word.
+    const auto request = std::find_if(given.begin(), given.end(), [](const OptionRow* row) {
+        return row->action != Action::Run;
+    });
+    if (request != given.end()) {
+        const auto other = std::find_if(given.begin(), given.end(),
+                                        [&](const OptionRow* row) { return row != *request; });
+        if (other != given.end()) {
+            return fail(std::string((*request)->name) + " takes no other option, not " +
+                        std::string((*other)->name));
+        }
+        result.action = (*request)->action;
+        return result;
+    }
     for (const OptionRow* row : given) {
         const std::string n(row->name);
         if (row->window && o.headless) return fail(n + " needs a window, not --headless");

@@ -101,7 +101,29 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(Parse({"--scale", "2", "--help"}).action, Action::Help);
     EXPECT_EQ(Parse({"-h"}).action, Action::Help);
     EXPECT_EQ(Parse({"--version", "--bogus"}).action, Action::Version);
+    EXPECT_EQ(Parse({"--verify", "--help"}).action, Action::Help);
     EXPECT_EQ(VersionText().rfind("intro ", 0), 0u);
+}
+
+// --verify and --list-effects are requests of their own: an option beside one would be
+// ignored, so it is refused.
+TEST(Options, VerifyAndListEffectsStandAlone) {
+    EXPECT_EQ(Parse({"--verify"}).action, Action::Verify);
+    EXPECT_EQ(Parse({"--list-effects"}).action, Action::ListEffects);
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;
+    } cases[] = {
+        {{"--verify", "--png", "x"}, "--verify takes no other option, not --png"},
+        {{"--keys", "y", "--verify"}, "--verify takes no other option, not --keys"},
+        {{"--list-effects", "--verify"}, "--list-effects takes no other option, not --verify"},
+        {{"--verify=1"}, "--verify takes no value"},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.args);
+        EXPECT_EQ(parsed.action, Action::BadUsage) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+    }
 }
 
 TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
