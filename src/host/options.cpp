@@ -10,6 +10,7 @@
 
 #include "host/key_mapping.h"
 #include "host/output_clash.h"
+#include "host/printable.h"
 #include "host/timeline.h"
 #include "host/video_file.h"
 #include "pc/bios.h"
@@ -42,33 +43,6 @@ bool ParseHexPort(std::string_view text, uint32_t& port) {
     else if (text.ends_with('h') || text.ends_with('H'))
         text.remove_suffix(1);
     return ParseNumber(text, port, 16);
-}
-
-// The text with its control characters shown as \r, \n, \t or \xNN, so that an argument
-// that holds them cannot move the cursor, clear the screen or split the message's line when
-// it is echoed. That covers C1 controls in their UTF-8 form (C2 80 to C2 9F), which some
-// terminals obey as well; other UTF-8, a file name's accents, stays as it is.
-std::string Printable(std::string_view text) {
-    std::string shown;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<uint8_t>(text[i]);
-        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                        static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
-                        static_cast<uint8_t>(text[i + 1]) <= 0x9F;
-        if (c >= 0x20 && c != 0x7F && !c1) {
-            shown += text[i];
-        } else if (c == '\r' || c == '\n' || c == '\t') {
-            shown += c == '\r' ? "\\r" : c == '\n' ? "\\n" : "\\t";
-        } else {
-            for (size_t end = i + (c1 ? 1 : 0); i <= end; ++i) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<uint8_t>(text[i]));
-                shown += escape;
-            }
-            --i;
-        }
-    }
-    return shown;
 }
 
 // 3DAh: a port as the user's manuals write it.

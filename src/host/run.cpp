@@ -21,6 +21,7 @@
 #include "host/key_feed.h"
 #include "host/pacer.h"
 #include "host/png_file.h"
+#include "host/printable.h"
 #include "host/progress_line.h"
 #include "host/recorders.h"
 #include "host/screenshot.h"
@@ -50,8 +51,9 @@ constexpr auto kStopGrace = std::chrono::seconds(3);
 constexpr int kLoopMilliseconds = 10;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
+// Messages name the user's paths and pass on libraries' words: shown escaped, on one line.
 void Message(const std::string& text) {
-    WriteStandard(stderr, "intro: " + text + "\n");
+    WriteStandard(stderr, "intro: " + Printable(text) + "\n");
 }
 
 // Why the host stopped the machine; the first reason wins.

@@ -187,6 +187,10 @@ TEST(Options, BadArgumentsAreEchoedWithTheirControlCharactersShown) {
           "2J"},
          "--scale needs a whole number from 1 to 16, not 1\\xC2\\x9B2J"},
         {{"caf\xc3\xa9"}, "unknown option caf\xc3\xa9"},  // UTF-8 text stays as it is
+        {{"--from", "\xff\xfe"},
+         "--from needs one of maze-walk, logo-reveal, picture-show, "
+         "rotozoom, landscape, spinning-object, closing-screens, not "
+         "\\xFF\\xFE"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.args).error, c.error);

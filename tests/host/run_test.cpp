@@ -135,6 +135,10 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         {{"--headless", "--keys", "n", "--wav", "/nonexistent/show.wav"},
          kExitFailure,
          "/nonexistent/show.wav"},
+        // A path is echoed with its control characters shown, not obeyed.
+        {{"--headless", "--keys", "n", "--wav", "/nonexistent\x1b[2J/show.wav"},
+         kExitFailure,
+         "cannot write /nonexistent\\x1B[2J/show.wav: No such file or directory\n"},
         // A whole show that records nothing says why.
         {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
          0,
