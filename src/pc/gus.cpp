@@ -253,17 +253,27 @@ void Gus::Render(uint32_t frames) {
     // Silent voices (the card's idle ones, at volume 0) write nothing and add nothing.
     std::array<bool, kVoices> sounded{};
     bool any = false;
-    for (int v = 0; v < active_voices_; ++v) {
-        int32_t* voice_out = voice_out_[v].data();
-        sounded[v] = voices_[v].Render(memory_.data(), voice_out, frames);
-        if (voices_[v].IrqPending()) NoteVoiceIrq(v);
-        if (!sounded[v]) continue;
-        if (any) {
-            for (size_t i = 0; i < values; ++i)
-                mix_[i] += voice_out[i];
-        } else {
-            std::copy(voice_out, voice_out + values, mix_.begin());
-            any = true;
+    if (!keep_voice_output_) {
+        // No shares wanted: each voice adds itself to the mix, with no buffer of its own to
+        // write and read back.
+        std::fill(mix_.begin(), mix_.begin() + static_cast<long>(values), 0);
+        for (int v = 0; v < active_voices_; ++v) {
+            any |= voices_[v].Render(memory_.data(), mix_.data(), frames, true);
+            if (voices_[v].IrqPending()) NoteVoiceIrq(v);
+        }
+    } else {
+        for (int v = 0; v < active_voices_; ++v) {
+            int32_t* voice_out = voice_out_[v].data();
+            sounded[v] = voices_[v].Render(memory_.data(), voice_out, frames);
+            if (voices_[v].IrqPending()) NoteVoiceIrq(v);
+            if (!sounded[v]) continue;
+            if (any) {
+                for (size_t i = 0; i < values; ++i)
+                    mix_[i] += voice_out[i];
+            } else {
+                std::copy(voice_out, voice_out + values, mix_.begin());
+                any = true;
+            }
         }
     }
     if (any) {

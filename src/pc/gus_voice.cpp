@@ -79,8 +79,10 @@ uint64_t FramesToBoundary(uint32_t position, uint32_t step, uint32_t boundary, b
     return (boundary - position + step - 1) / step;
 }
 
-// The sample at a 20.9 position, interpolated towards the next one, in 1/512 units.
-template <bool kWords>
+// The sample at a 20.9 position, interpolated towards the next one, in 1/512 units. kWrap
+// keeps the addresses inside the card's 1 MB; without it the caller has made sure that the
+// next sample's address does not pass its end.
+template <bool kWords, bool kWrap = true>
 int32_t SampleAt(const uint8_t* memory, uint32_t position) {
     const uint32_t address = position >> kFractionBits;
     const auto fraction = static_cast<int32_t>(position & 0x1FF);
@@ -95,17 +97,21 @@ int32_t SampleAt(const uint8_t* memory, uint32_t position) {
         };
         s0 = word(address);
         s1 = word(address + 1);
-    } else {
+    } else if constexpr (kWrap) {
         s0 = static_cast<int8_t>(memory[address & kAddressMask]);
         s1 = static_cast<int8_t>(memory[(address + 1) & kAddressMask]);
+    } else {
+        s0 = static_cast<int8_t>(memory[address]);
+        s1 = static_cast<int8_t>(memory[address + 1]);
     }
     return s0 * 512 + (s1 - s0) * fraction;
 }
 
-// Frames that stay short of the boundary, each adding (sample x 256) x gain x pan: the
+// Frames that stay short of the boundary, each giving (sample x 256) x gain x pan: the
 // interpolated sample comes in 1/512 units, so one multiplier per side folds in the 1/2, the
-// gain and the pan. Returns the position after them.
-template <bool kWords, bool kDown>
+// gain and the pan. With kAdd the frames are added to `out`, else written. Returns the
+// position after them.
+template <bool kWords, bool kDown, bool kAdd>
 uint32_t PlayRun(const uint8_t* memory, uint32_t position, uint32_t step, uint32_t frames,
                  int32_t* out, int64_t left, int64_t right) {
     // |sample| <= 128 x 512 and a side's multiplier <= 32768 (full gain, full pan): every
@@ -116,16 +122,33 @@ uint32_t PlayRun(const uint8_t* memory, uint32_t position, uint32_t step, uint32
     // from card memory and vectorises.
     constexpr uint32_t kBlock = 64;
     int32_t samples[kBlock];
+    // The positions of a run move one way and stay inside 29 bits (short of the boundary, or
+    // a single frame): when the highest one's next sample is inside the card's memory, no
+    // address of the run wraps and 8-bit samples need no masking.
+    const uint64_t highest = kDown ? position : position + uint64_t{frames - 1} * step;
+    const bool wraps = kWords || (highest >> kFractionBits) >= kAddressMask;
     for (uint32_t first = 0; first < frames; first += kBlock) {
         const uint32_t n = std::min(kBlock, frames - first);
-        for (uint32_t i = 0; i < n; ++i) {
-            samples[i] = SampleAt<kWords>(memory, position);
-            position = kDown ? position - step : position + step;
+        if (wraps) {
+            for (uint32_t i = 0; i < n; ++i) {
+                samples[i] = SampleAt<kWords>(memory, position);
+                position = kDown ? position - step : position + step;
+            }
+        } else {
+            for (uint32_t i = 0; i < n; ++i) {
+                samples[i] = SampleAt<kWords, false>(memory, position);
+                position = kDown ? position - step : position + step;
+            }
         }
         int32_t* block = out + 2 * first;
         for (uint32_t i = 0; i < n; ++i) {
-            block[2 * i] = (samples[i] * l) >> 16;
-            block[2 * i + 1] = (samples[i] * r) >> 16;
+            if constexpr (kAdd) {
+                block[2 * i] += (samples[i] * l) >> 16;
+                block[2 * i + 1] += (samples[i] * r) >> 16;
+            } else {
+                block[2 * i] = (samples[i] * l) >> 16;
+                block[2 * i + 1] = (samples[i] * r) >> 16;
+            }
         }
     }
     return position;
@@ -133,9 +156,12 @@ uint32_t PlayRun(const uint8_t* memory, uint32_t position, uint32_t step, uint32
 
 using RunFunction = uint32_t (*)(const uint8_t*, uint32_t, uint32_t, uint32_t, int32_t*, int64_t,
                                  int64_t);
-// By 16-bit data, then by direction.
-constexpr RunFunction kRuns[2][2] = {{PlayRun<false, false>, PlayRun<false, true>},
-                                     {PlayRun<true, false>, PlayRun<true, true>}};
+// By adding, 16-bit data, then direction.
+constexpr RunFunction kRuns[2][2][2] = {
+    {{PlayRun<false, false, false>, PlayRun<false, true, false>},
+     {PlayRun<true, false, false>, PlayRun<true, true, false>}},
+    {{PlayRun<false, false, true>, PlayRun<false, true, true>},
+     {PlayRun<true, false, true>, PlayRun<true, true, true>}}};
 
 }  // namespace
 
@@ -269,7 +295,7 @@ GusVoiceState GusVoice::State() const {
                          static_cast<uint8_t>(ramp_control_ | (ramp_irq_ ? kIrqPending : 0))};
 }
 
-bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
+bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames, bool add) {
     bool sounded = false;
     for (uint32_t at = 0; at < frames;) {
         // The volume holds between two steps of a running ramp.
@@ -297,17 +323,17 @@ bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
         const bool sounds = running ? audible : held_left != 0 || held_right != 0;
         int32_t* span_out = out + 2 * at;
         if (sounds && !sounded) {
-            std::fill(out, span_out, 0);
+            if (!add) std::fill(out, span_out, 0);
             sounded = true;
         }
-        const uint32_t played = running ? Play(memory, span_out, span, left, right) : 0;
+        const uint32_t played = running ? Play(memory, span_out, span, left, right, add) : 0;
         if (sounds) {
             if (running && played < span) hold();
             for (uint32_t i = played; i < span; ++i) {
-                span_out[2 * i] = held_left;
-                span_out[2 * i + 1] = held_right;
+                span_out[2 * i] = add ? span_out[2 * i] + held_left : held_left;
+                span_out[2 * i + 1] = add ? span_out[2 * i + 1] + held_right : held_right;
             }
-        } else if (sounded) {
+        } else if (sounded && !add) {
             std::fill(span_out, span_out + 2 * span, 0);
         }
 
@@ -321,7 +347,7 @@ bool GusVoice::Render(const uint8_t* memory, int32_t* out, uint32_t frames) {
 }
 
 uint32_t GusVoice::Play(const uint8_t* memory, int32_t* out, uint32_t frames, int64_t left,
-                        int64_t right) {
+                        int64_t right, bool add) {
     const uint32_t step = frequency_ >> 1;
     const bool words = control_ & kData16;
     const bool audible = left != 0 || right != 0;
@@ -333,7 +359,7 @@ uint32_t GusVoice::Play(const uint8_t* memory, int32_t* out, uint32_t frames, in
         const auto run = static_cast<uint32_t>(std::min<uint64_t>(to_boundary, frames - done));
         if (audible) {
             position_ =
-                kRuns[words][down](memory, position_, step, run, out + 2 * done, left, right);
+                kRuns[add][words][down](memory, position_, step, run, out + 2 * done, left, right);
         } else {
             position_ = down ? position_ - run * step : position_ + run * step;
         }

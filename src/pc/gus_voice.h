@@ -33,9 +33,10 @@ class GusVoice {
     uint16_t Read(uint8_t reg) const;
 
     // Plays `frames` output frames from the card's 1 MB into `out` (L, R), stepping the
-    // position, the boundaries and the ramp as it goes: `out` holds this voice alone. False
-    // when every frame was silent: `out` is then left as it was.
-    bool Render(const uint8_t* memory, int32_t* out, uint32_t frames);
+    // position, the boundaries and the ramp as it goes: `out` holds this voice alone, or with
+    // `add` the voice is added to what `out` holds. False when every frame was silent: `out`
+    // is then left as it was.
+    bool Render(const uint8_t* memory, int32_t* out, uint32_t frames, bool add = false);
 
     bool WaveIrq() const { return wave_irq_; }
     bool RampIrq() const { return ramp_irq_; }
@@ -48,8 +49,8 @@ class GusVoice {
     bool Running() const;
     // The frames played before the voice stopped on a boundary (all of them if it did not);
     // with both multipliers 0 it only moves on, writing nothing.
-    uint32_t Play(const uint8_t* memory, int32_t* out, uint32_t frames, int64_t left,
-                  int64_t right);
+    uint32_t Play(const uint8_t* memory, int32_t* out, uint32_t frames, int64_t left, int64_t right,
+                  bool add);
     // The step that crossed a boundary: loop keeping the overshoot, turn round, or stop.
     void CrossBoundary(uint32_t boundary, bool down);
     void StepRamp();

@@ -214,6 +214,19 @@ TEST_F(GusTest, CardMemoryKeepsBytesAsWrittenAndPlaysThemSigned) {
     const uint64_t from = gus.FramesRendered();
     Play(100 * kMicrosecond);
     EXPECT_EQ(Left(from), 127 * 128);
+
+    // So it does for a running voice, whose run of frames ends on the last byte: half a
+    // sample a frame from FFFFEh (7Fh, 7Fh) up to an end at the top of memory.
+    Poke(0xFFFFE, 0x7F);
+    Write8(0x00, 3);
+    WriteAddress(0x0A, 0xFFFFE);
+    WriteAddress(0x04, 0xFFFFF, 0x1E0);
+    Write16(0x01, 0x200);
+    const uint64_t start = WriteNow(0x00, 0);
+    Play(100 * kMicrosecond);
+    const int16_t expected[] = {127 * 256, 127 * 256, 127 * 256, 127 * 128};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Left(start + static_cast<uint64_t>(i)), expected[i]) << i;
 }
 
 // A ramp 0, 1, 2, ... in card memory; one voice plays from 10 with the loop 10..20.
