@@ -15,14 +15,32 @@ constexpr uint64_t kMillihertzNanoseconds = 1000 * pc::kNanosecondsPerSecond;
 }  // namespace
 
 Pacer::Pacer(bool paced, std::string from)
-    : paced_(paced), open_(from.empty()), waiting_for_(std::move(from)) {}
+    : paced_(paced), open_(from.empty()), waiting_for_(std::move(from)) {
+    if (!open_) shut_.push_back({});
+}
 
-void Pacer::Mark(std::string_view name, bool begin, pc::Time now) {
+Pacer::Cut Pacer::Mark(std::string_view name, bool begin, pc::Time now) {
     std::lock_guard lock(mutex_);
-    if (open_ || !begin || (!waiting_for_.empty() && name != waiting_for_)) return;
+    if (open_ || !begin || (!waiting_for_.empty() && name != waiting_for_)) return {};
     open_ = true;
-    open_since_ = now;
     rebase_ = true;
+    Span& span = shut_.back();
+    span.until = now;
+    // The wait of --from comes before anything has gone out: nothing is cut.
+    if (!went_out_) return {};
+    return {span.from, now - span.from};
+}
+
+bool Pacer::FrameGoesOut(pc::Time frame_time) {
+    std::lock_guard lock(mutex_);
+    if (open_ && skip_asked_) {
+        open_ = false;
+        skip_asked_ = false;
+        waiting_for_.clear();
+        shut_.push_back({frame_time});
+    }
+    went_out_ = went_out_ || open_;
+    return open_;
 }
 
 bool Pacer::IsOpen() const {
@@ -30,30 +48,56 @@ bool Pacer::IsOpen() const {
     return open_;
 }
 
-AudioBlock Pacer::HeardPart(const AudioBlock& block) const {
-    std::lock_guard lock(mutex_);
-    AudioBlock heard = block;
-    if (!open_) {
-        heard.frames = 0;
-    } else if (block.time < open_since_ && block.rate_millihertz != 0) {
-        // The first frame at or after the opening: frame i sounds i / rate after the block's.
-        const pc::WideTime late = static_cast<pc::WideTime>(open_since_ - block.time);
-        const uint64_t skipped = static_cast<uint64_t>(
-            (late * block.rate_millihertz + kMillihertzNanoseconds - 1) / kMillihertzNanoseconds);
-        const size_t cut = static_cast<size_t>(std::min<uint64_t>(skipped, block.frames));
-        heard.samples += 2 * cut;
-        heard.card_frame += cut;
-        heard.frames -= cut;
-        heard.time = open_since_;
+void Pacer::Split(const AudioBlock& block,
+                  const std::function<void(const AudioBlock& part, bool heard)>& take) const {
+    struct Part {
+        size_t first, end;
+        pc::Time time;
+        bool heard;
+    };
+    std::vector<Part> parts;
+    {
+        std::lock_guard lock(mutex_);
+        // The first frame of the block at or after `time`: frame i sounds i / rate after the
+        // block's first.
+        const auto first_at = [&block](pc::Time time) -> size_t {
+            if (time <= block.time) return 0;
+            if (block.rate_millihertz == 0 || time == pc::kNever) return block.frames;
+            const pc::WideTime late = static_cast<pc::WideTime>(time - block.time);
+            const uint64_t frame =
+                static_cast<uint64_t>((late * block.rate_millihertz + kMillihertzNanoseconds - 1) /
+                                      kMillihertzNanoseconds);
+            return static_cast<size_t>(std::min<uint64_t>(frame, block.frames));
+        };
+        size_t at = 0;
+        pc::Time time = block.time;
+        for (const Span& span : shut_) {
+            const size_t from = std::max(at, first_at(span.from));
+            const size_t until = first_at(span.until);
+            if (until <= at) continue;
+            if (from > at) parts.push_back({at, from, time, true});
+            parts.push_back({from, until, from > at ? span.from : time, false});
+            at = until;
+            time = span.until;
+        }
+        if (at < block.frames) parts.push_back({at, block.frames, time, true});
     }
-    return heard;
+    for (const Part& part : parts) {
+        if (part.end == part.first) continue;
+        AudioBlock piece = block;
+        piece.samples += 2 * part.first;
+        piece.card_frame += part.first;
+        piece.frames = part.end - part.first;
+        piece.time = part.time;
+        take(piece, part.heard);
+    }
 }
 
 void Pacer::WaitForFrame(pc::Time frame_time) {
     std::unique_lock lock(mutex_);
-    if (!paced_ || !open_ || stopping_) return;
+    if (!paced_ || !open_ || skip_asked_ || stopping_) return;
     if (paused_) {
-        changed_.wait(lock, [this] { return !paused_ || steps_ > 0 || stopping_ || !open_; });
+        changed_.wait(lock, [this] { return !paused_ || steps_ > 0 || stopping_ || skip_asked_; });
         if (steps_ > 0) --steps_;
         rebase_ = true;
     }
@@ -70,7 +114,7 @@ void Pacer::WaitForFrame(pc::Time frame_time) {
         start_ += now - due;
         return;
     }
-    changed_.wait_until(lock, due, [this] { return stopping_ || paused_ || !open_; });
+    changed_.wait_until(lock, due, [this] { return stopping_ || paused_ || skip_asked_; });
 }
 
 void Pacer::Discount(Clock::duration wait) {
@@ -104,8 +148,7 @@ void Pacer::SkipToNextEffect() {
     {
         std::lock_guard lock(mutex_);
         if (!open_) return;
-        open_ = false;
-        waiting_for_.clear();
+        skip_asked_ = true;
     }
     changed_.notify_all();
 }

@@ -47,6 +47,11 @@ class Recorder {
     // filter) takes it in, so that from the start it records just what the whole show's
     // recording has there.
     virtual void SkipSamples(const AudioBlock&) {}
+    // A span of the show cut out of the recording (a skip in the window), from virtual time
+    // `at` on for `length`: an output that places frames and sound in time places what comes
+    // after it that much earlier, so its time runs on without a gap. Sound from before the cut
+    // may still come after this (a block can arrive a little after it sounds).
+    virtual void TakeCut(pc::Time /*at*/, pc::Time /*length*/) {}
     // Whether it looks at each voice of the card (AudioBlock::card), which the card keeps
     // apart only when asked.
     virtual bool KeepsVoices() const { return false; }

@@ -227,7 +227,10 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
-        pacer_.Mark(name, begin, machine_->Now());
+        if (const Pacer::Cut cut = pacer_.Mark(name, begin, machine_->Now()); cut.length > 0) {
+            for (const auto& recorder : recorders_)
+                recorder->TakeCut(cut.at, cut.length);
+        }
         for (const auto& recorder : recorders_)
             recorder->TakeEffectMark(name, begin, frame);
     };
@@ -246,7 +249,7 @@ void Session::OnFrame(const pc::Frame& frame) {
     frames_.store(frame.number + 1, std::memory_order_relaxed);
     if (!machine_->gus()) PlaySilence(frame.time);
     // Shut while skipping to an effect: the frame is neither shown nor recorded.
-    if (!pacer_.IsOpen()) return;
+    if (!pacer_.FrameGoesOut(frame.time)) return;
     if (first_out_.load(std::memory_order_relaxed) == UINT64_MAX)
         first_out_.store(frame.number, std::memory_order_relaxed);
     for (const auto& recorder : recorders_)
@@ -263,18 +266,19 @@ void Session::PlaySilence(pc::Time until) {
 }
 
 void Session::OnAudio(const AudioBlock& block) {
-    const AudioBlock heard = pacer_.HeardPart(block);
-    if (heard.frames < block.frames) {
-        const AudioBlock skipped{block.samples, block.frames - heard.frames, block.rate_millihertz,
-                                 block.time};
-        for (const auto& recorder : recorders_)
-            recorder->SkipSamples(skipped);
-    }
-    if (heard.frames > 0) {
-        for (const auto& recorder : recorders_)
-            recorder->TakeSamples(heard);
-        sound_.Play(heard);
-    }
+    pacer_.Split(block, [this](const AudioBlock& part, bool heard) {
+        if (heard) {
+            for (const auto& recorder : recorders_)
+                recorder->TakeSamples(part);
+            sound_.Play(part);
+        } else {
+            // Only the mix of skipped sound is taken in: the stems' voices resume from silence.
+            AudioBlock skipped = part;
+            skipped.card = nullptr;
+            for (const auto& recorder : recorders_)
+                recorder->SkipSamples(skipped);
+        }
+    });
     CheckRecorders();
 }
 

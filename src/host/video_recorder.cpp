@@ -125,22 +125,38 @@ int64_t VideoRecorder::SoundIndex(pc::Time time) const {
                    pc::kNanosecondsPerSecond, kSoundRate);
 }
 
+void VideoRecorder::TakeCut(pc::Time at, pc::Time length) {
+    cuts_.push_back({at, length});
+}
+
+// A virtual time on the file's own clock, which leaves out the cuts before it; what was cut
+// out itself goes to where the cut is.
+pc::Time VideoRecorder::InFile(pc::Time time) const {
+    pc::Time earlier = 0;
+    for (const Cut& cut : cuts_) {
+        if (time < cut.at) break;
+        earlier += std::min(cut.length, time - cut.at);
+    }
+    return time - earlier;
+}
+
 void VideoRecorder::TakeFrame(const pc::Frame& frame) {
     if (!file_ || finished_ || ended_) return;
     if (!settings_.frames.Contains(frame.number)) {
         ended_ = frame.number > settings_.frames.last;
         return;
     }
+    const pc::Time time = InFile(frame.time);
     if (!started_) {
         started_ = true;
-        origin_ = frame.time;
+        origin_ = time;
         for (auto& sound : early_sound_)
             Enqueue(std::move(sound));
         early_sound_.clear();
     }
     auto job = std::make_unique<Job>();
-    job->time = frame.time;
-    job->pts = Rescale(static_cast<int64_t>(frame.time - origin_), pc::kNanosecondsPerSecond,
+    job->time = time;
+    job->pts = Rescale(static_cast<int64_t>(time - origin_), pc::kNanosecondsPerSecond,
                        kPictureTicksPerSecond);
     DrawFrame(frame, job->image);
     job->repeat = SameImage(job->image, last_image_);
@@ -160,7 +176,7 @@ void VideoRecorder::TakeSamples(const AudioBlock& block) {
     if (!file_ || finished_ || ended_ || block.frames == 0) return;
     auto job = std::make_unique<Job>();
     job->sound = true;
-    job->time = block.time;
+    job->time = InFile(block.time);
     job->rate_millihertz = block.rate_millihertz;
     job->samples.assign(block.samples, block.samples + 2 * block.frames);
     if (started_) {

@@ -39,6 +39,7 @@ class VideoRecorder : public Recorder {
     void TakeSamples(const AudioBlock& block) override;
     // Before the first frame, as sound that may lie under it; later, nothing.
     void SkipSamples(const AudioBlock& block) override;
+    void TakeCut(pc::Time at, pc::Time length) override;
     void Finish() override;
     std::string Failure() const override;
 
@@ -52,6 +53,7 @@ class VideoRecorder : public Recorder {
     void EmitSound(const std::vector<int16_t>& samples);
     void ReleaseSound(int64_t until, bool pad);
     int64_t SoundIndex(pc::Time time) const;
+    pc::Time InFile(pc::Time time) const;
     void SetFailure(const std::string& failure);
 
     Settings settings_;
@@ -68,6 +70,10 @@ class VideoRecorder : public Recorder {
     bool started_ = false;  // a frame of the range has come
     bool ended_ = false;    // a frame after the range has come
     pc::Time origin_ = 0;   // the first recorded frame's time: 0 in the file
+    struct Cut {
+        pc::Time at, length;
+    };
+    std::vector<Cut> cuts_;  // spans of the show left out, in order
     FrameImage last_image_;
     std::deque<std::unique_ptr<Job>> early_sound_;  // sound before the first frame
     uint64_t next_sequence_ = 0;

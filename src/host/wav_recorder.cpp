@@ -2,6 +2,8 @@
 // device at whatever rate it opened with.
 #include "host/wav_recorder.h"
 
+#include <algorithm>
+
 namespace host {
 
 WavRecorder::WavRecorder(const std::string& path) {
@@ -15,14 +17,21 @@ void WavRecorder::TakeSamples(const AudioBlock& block) {
         // skipped sound comes out first and is left out.
         skipping_ = false;
         record_from_ = pc::TicksAt(block.time, WavWriter::kRate);
+        record_until_ = UINT64_MAX;
     }
+    took_ = true;
     Resample(block);
     Write();
 }
 
 void WavRecorder::SkipSamples(const AudioBlock& block) {
     if (!wav_ || !failure_.empty()) return;
-    skipping_ = true;
+    if (!skipping_) {
+        // What the filter still holds of the sound before the skip is recorded, up to the
+        // output frame of the skip's first moment.
+        skipping_ = true;
+        record_until_ = took_ ? pc::TicksAt(block.time, WavWriter::kRate) : 0;
+    }
     Resample(block);
     Write();
 }
@@ -32,14 +41,15 @@ void WavRecorder::Resample(const AudioBlock& block) {
     resampler_.Push(block.samples, block.frames, block.rate_millihertz, converted_);
 }
 
-// Writes what the resampler gave from `record_from_` on, if not skipping.
+// Writes what the resampler gave from `record_from_` to before `record_until_`.
 void WavRecorder::Write() {
-    const uint64_t frames = converted_.size() / 2;
     const uint64_t first = resampled_;
-    resampled_ += frames;
-    if (frames == 0 || skipping_ || resampled_ <= record_from_) return;
-    const uint64_t left_out = record_from_ > first ? record_from_ - first : 0;
-    if (!wav_->Write(converted_.data() + 2 * left_out, frames - left_out, failure_) &&
+    resampled_ += converted_.size() / 2;
+    const uint64_t from = std::max(first, record_from_);
+    const uint64_t until = std::min(resampled_, record_until_);
+    if (until <= from) return;
+    if (!wav_->Write(converted_.data() + 2 * (from - first), static_cast<size_t>(until - from),
+                     failure_) &&
         failure_.empty()) {
         failure_ = "cannot write the WAV file";
     }

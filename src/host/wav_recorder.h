@@ -1,6 +1,7 @@
 // --wav FILE: the card's output resampled to 48 kHz, written as it comes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ class WavRecorder : public Recorder {
     void Write();
 
     std::unique_ptr<WavWriter> wav_;
-    // Output frames since power-on, written or not; the file takes those from `record_from_`.
+    // Output frames since power-on, written or not; the file takes those from `record_from_`
+    // to before `record_until_`.
     uint64_t resampled_ = 0;
     uint64_t record_from_ = 0;
+    uint64_t record_until_ = UINT64_MAX;
     bool skipping_ = false;
+    bool took_ = false;  // sound has been recorded
     Resampler resampler_{WavWriter::kRate};
     std::vector<int16_t> converted_;
     std::string failure_;

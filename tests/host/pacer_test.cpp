@@ -1,16 +1,36 @@
-// The pacer: the gate that the effect marks open, the part of a block of sound heard from the
-// opening on, and pause, step and skip as the machine's thread sees them.
+// The pacer: the gate that the effect marks open and a skip shuts at a frame, the parts of a
+// block of sound heard and cut, and pause, step and skip as the machine's thread sees them.
 #include "host/pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <vector>
 
 namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+
+struct Part {
+    size_t first, frames;
+    pc::Time time;
+    bool heard;
+    bool operator==(const Part&) const = default;
+};
+
+// The parts of a block of `frames` frames at 44.1 kHz from `time`: frame i sounds at
+// time + i * 22.676 us.
+std::vector<Part> Parts(const Pacer& pacer, size_t frames, pc::Time time) {
+    static const int16_t samples[2 * 1000] = {};
+    std::vector<Part> parts;
+    pacer.Split({samples, frames, 44100000, time}, [&](const AudioBlock& part, bool heard) {
+        parts.push_back(
+            {static_cast<size_t>(part.samples - samples) / 2, part.frames, part.time, heard});
+    });
+    return parts;
+}
 
 TEST(Pacer, OnlyTheBeginOfTheAwaitedEffectOpensTheGate) {
     Pacer pacer(false, "rotozoom");
@@ -21,32 +41,56 @@ TEST(Pacer, OnlyTheBeginOfTheAwaitedEffectOpensTheGate) {
     pacer.Mark("rotozoom", true, 300);
     EXPECT_TRUE(pacer.IsOpen());
 
-    // A skip waits for whichever effect begins next.
+    // A skip shuts the gate at the next frame, and waits for whichever effect begins next.
+    EXPECT_TRUE(pacer.FrameGoesOut(310));
     pacer.SkipToNextEffect();
-    EXPECT_FALSE(pacer.IsOpen());
-    pacer.Mark("rotozoom", false, 400);
-    EXPECT_FALSE(pacer.IsOpen());
-    pacer.Mark("landscape", true, 500);
     EXPECT_TRUE(pacer.IsOpen());
+    EXPECT_FALSE(pacer.FrameGoesOut(320));
+    pacer.Mark("rotozoom", false, 400);
+    EXPECT_FALSE(pacer.FrameGoesOut(410));
+    pacer.Mark("landscape", true, 500);
+    EXPECT_TRUE(pacer.FrameGoesOut(510));
 
     EXPECT_TRUE(Pacer(false).IsOpen());  // no --from: open from power-on
 }
 
 TEST(Pacer, SoundIsHeardFromTheFirstFrameAtTheOpening) {
     Pacer pacer(false, "landscape");
-    const int16_t samples[2 * 100] = {};
-    // 100 frames at 44.1 kHz from 0; the gate opens at 1 ms, so frames 0 to 44 fall before
-    // it (frame 44 sounds at 0.998 ms, frame 45 at 1.020 ms).
-    const AudioBlock block{samples, 100, 44100000, 0};
-    EXPECT_EQ(pacer.HeardPart(block).frames, 0u);
-    pacer.Mark("landscape", true, 1'000'000);
-    const AudioBlock heard = pacer.HeardPart(block);
-    EXPECT_EQ(heard.frames, 55u);
-    EXPECT_EQ(heard.samples, samples + 2 * 45);
-    EXPECT_EQ(heard.time, 1'000'000u);
+    // 100 frames from 0; the gate opens at 1 ms, so frames 0 to 44 fall before it (frame 44
+    // sounds at 0.998 ms, frame 45 at 1.020 ms).
+    EXPECT_EQ(Parts(pacer, 100, 0), (std::vector<Part>{{0, 100, 0, false}}));
+    // Nothing had gone out before: the wait of --from cuts nothing from a recording.
+    EXPECT_EQ(pacer.Mark("landscape", true, 1'000'000).length, 0u);
+    EXPECT_EQ(Parts(pacer, 100, 0),
+              (std::vector<Part>{{0, 45, 0, false}, {45, 55, 1'000'000, true}}));
     // A block wholly before the opening is not heard, one after it wholly.
-    EXPECT_EQ(pacer.HeardPart({samples, 10, 44100000, 0}).frames, 0u);
-    EXPECT_EQ(pacer.HeardPart({samples, 10, 44100000, 2'000'000}).frames, 10u);
+    EXPECT_EQ(Parts(pacer, 10, 0), (std::vector<Part>{{0, 10, 0, false}}));
+    EXPECT_EQ(Parts(pacer, 10, 2'000'000), (std::vector<Part>{{0, 10, 2'000'000, true}}));
+}
+
+// Picture and sound are cut at the same moment: the frame where the skip shuts the gate, to
+// the opening. A block that arrives after both still has its sound before the cut heard.
+TEST(Pacer, ASkipCutsPictureAndSoundFromTheFrameItShutsAtToTheOpening) {
+    Pacer pacer(true);
+    EXPECT_TRUE(pacer.FrameGoesOut(500'000));
+    pacer.SkipToNextEffect();
+    // Sound up to the frame where the gate shuts is heard, though it comes after the asking.
+    EXPECT_EQ(Parts(pacer, 10, 0), (std::vector<Part>{{0, 10, 0, true}}));
+    EXPECT_FALSE(pacer.FrameGoesOut(1'000'000));
+    EXPECT_EQ(pacer.Mark("maze walk", false, 1'200'000).length, 0u);  // an end opens nothing
+    const Pacer::Cut cut = pacer.Mark("logo reveal", true, 1'500'000);
+    EXPECT_EQ(cut.at, 1'000'000u);
+    EXPECT_EQ(cut.length, 500'000u);
+    // Frame 45 is the first at or after 1 ms, 67 the first at or after 1.5 ms (1.519 ms).
+    EXPECT_EQ(Parts(pacer, 100, 0),
+              (std::vector<Part>{
+                  {0, 45, 0, true}, {45, 22, 1'000'000, false}, {67, 33, 1'500'000, true}}));
+    EXPECT_EQ(Parts(pacer, 10, 1'600'000), (std::vector<Part>{{0, 10, 1'600'000, true}}));
+
+    // A second skip is a cut of its own.
+    pacer.SkipToNextEffect();
+    EXPECT_FALSE(pacer.FrameGoesOut(3'000'000));
+    EXPECT_EQ(pacer.Mark("picture show", true, 4'000'000).length, 1'000'000u);
 }
 
 TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {

@@ -7,20 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "support/decoded_video.h"
 #include "support/intro_process.h"
 #include "support/pulse_server.h"
 #include "support/x_server.h"
 
 namespace {
 
+using testing_support::DecodedVideo;
+using testing_support::DecodeVideo;
 using testing_support::HaveProgram;
 using testing_support::ProgramRun;
 using testing_support::PulseServer;
@@ -225,6 +231,118 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
             EXPECT_NE(run.err.find(c.notice), std::string::npos) << run.err;
         }
     }
+}
+
+// The left channel of a WAV file as the program writes it: a 44-byte header, then 16-bit
+// stereo.
+std::vector<int16_t> WavLeft(const std::string& wav) {
+    std::vector<int16_t> left;
+    for (size_t i = 44; i + 4 <= wav.size(); i += 4)
+        left.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) |
+                                            static_cast<uint8_t>(wav[i + 1]) << 8));
+    return left;
+}
+
+double Rms(const std::vector<int16_t>& samples, size_t first, size_t count) {
+    double sum = 0;
+    for (size_t i = first; i < first + count; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+// A skip while recording cuts the skipped span out of every file alike: the video's time runs
+// on without a gap, its sound goes on under the pictures it belongs to as the WAV's does, and
+// the tracks end together.
+TEST(WindowRun, ASkipIsCutOutOfTheVideoAsOutOfTheWav) {
+    if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
+    Xvfb server("1920x1080x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string video_path = TempPath("skip.mkv"), wav_path = TempPath("skip.wav"),
+                      positions_path = TempPath("skip.csv");
+    const auto seconds_in_wav = [&] {
+        return static_cast<double>(FileSize(wav_path)) / (48000 * 4);
+    };
+    const ProgramRun run = RunProgram(
+        {"--keys", "y25", "--seed", "1", "--from", "rotozoom", "--volume", "0", "--record",
+         video_path, "--record-size", "320x240", "--wav", wav_path, "--positions", positions_path},
+        [&] {
+            InWindowOn(server.Display());
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        },
+        std::chrono::seconds(90),
+        [&](pid_t) {
+            const std::string id = FindWindow(server.Display());
+            if (id.empty()) return;
+            WaitFor([&] { return seconds_in_wav() > 2; }, std::chrono::seconds(30));
+            Press(server.Display(), id, "key F5");
+            const double before = seconds_in_wav();
+            WaitFor([&] { return seconds_in_wav() > before + 2; }, std::chrono::seconds(30));
+            Press(server.Display(), id, "key F10");
+        });
+    EXPECT_FALSE(run.timed_out);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    // The skip happened: the frame numbers jump once, by more than a second of frames.
+    std::ifstream positions(positions_path);
+    std::string line;
+    std::getline(positions, line);
+    int jumps = 0;
+    for (long last = -1; std::getline(positions, line);) {
+        const long frame = std::stol(line);
+        if (last >= 0 && frame - last > 70) ++jumps;
+        last = frame;
+    }
+    EXPECT_EQ(jumps, 1);
+
+    const DecodedVideo video = DecodeVideo(video_path, false);
+    const std::vector<int16_t> wav = WavLeft(ReadFile(wav_path));
+    std::filesystem::remove(video_path);
+    std::filesystem::remove(wav_path);
+    std::filesystem::remove(positions_path);
+    ASSERT_GT(video.pts.size(), 200u);
+    const double tick = av_q2d(video.picture_time_base);
+    // No picture is held longer than a frame and the part of one before the effect's first.
+    double longest = 0;
+    for (size_t i = 1; i < video.pts.size(); ++i)
+        longest = std::max(longest, static_cast<double>(video.pts[i] - video.pts[i - 1]) * tick);
+    EXPECT_LT(longest, 2.5 / 70);
+    const double frame = static_cast<double>(video.pts[1] - video.pts[0]) * tick;
+    const double video_seconds =
+        static_cast<double>(video.pts.back() - video.pts.front()) * tick + frame;
+    EXPECT_NEAR(static_cast<double>(video.left.size()), video_seconds * 48000, 1024);
+
+    // The WAV starts at the effect's first sound, the video at its first frame, a moment
+    // later: find that lag in the first half second, then the sound of the two must keep it.
+    ASSERT_GT(video.left.size(), 48000u * 3);
+    ASSERT_GT(wav.size(), 48000u * 3);
+    // Where the WAV has the video's sound from `at`: how many samples later.
+    const auto lag_at = [&](size_t at, long around) {
+        long best = 0;
+        double least = HUGE_VAL;
+        for (long l = around - 1000; l < around + 1000; ++l) {
+            if (static_cast<long>(at) + l < 0 || at + l + 4800 > wav.size()) continue;
+            double error = 0;
+            for (size_t i = at; i < at + 4800; ++i)
+                error += std::abs(static_cast<double>(wav[i + l]) - video.left[i]);
+            if (error < least) least = error, best = l;
+        }
+        return best;
+    };
+    const long lag = lag_at(0, 1000);
+    ASSERT_GE(lag, 0);
+    // After the skip, to the sample.
+    EXPECT_EQ(lag_at(video.left.size() - 48000, lag), lag);
+    EXPECT_NEAR(static_cast<double>(wav.size()),
+                static_cast<double>(video.left.size()) + static_cast<double>(lag), 1024);
+    constexpr size_t kWindow = 4800;
+    int unlike = 0;
+    const size_t shift = static_cast<size_t>(lag);
+    for (size_t at = 0; at + shift + kWindow <= std::min(video.left.size(), wav.size());
+         at += kWindow) {
+        const double a = Rms(video.left, at, kWindow), b = Rms(wav, at + shift, kWindow);
+        if (std::abs(a - b) > 0.1 * std::max(a, b) + 50) ++unlike;
+    }
+    EXPECT_EQ(unlike, 0) << "tenths of a second whose sound differs from the WAV's";
 }
 
 TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
