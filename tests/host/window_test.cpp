@@ -330,8 +330,8 @@ TEST(WindowRun, ASkipIsCutOutOfTheVideoAsOutOfTheWav) {
     };
     const long lag = lag_at(0, 1000);
     ASSERT_GE(lag, 0);
-    // After the skip, to the sample.
-    EXPECT_EQ(lag_at(video.left.size() - 48000, lag), lag);
+    // After the skip, within a sample: the two files round the cut's moment each their own way.
+    EXPECT_LE(std::abs(lag_at(video.left.size() - 48000, lag) - lag), 1);
     EXPECT_NEAR(static_cast<double>(wav.size()),
                 static_cast<double>(video.left.size()) + static_cast<double>(lag), 1024);
     constexpr size_t kWindow = 4800;
