@@ -12,7 +12,7 @@
 #include "host/output_clash.h"
 #include "host/printable.h"
 #include "host/timeline.h"
-#include "host/video_file.h"
+#include "host/video_format.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 

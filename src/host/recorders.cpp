@@ -8,20 +8,24 @@
 #include "host/png_recorder.h"
 #include "host/positions_recorder.h"
 #include "host/stems_recorder.h"
-#include "host/video_recorder.h"
+#include "host/video_loader.h"
 #include "host/wav_recorder.h"
 
 namespace host {
 namespace {
+
+void Keep(Recorders& recorders, std::string& error, std::unique_ptr<Recorder> recorder) {
+    if (recorder == nullptr) return;
+    error = recorder->Failure();
+    recorders.push_back(std::move(recorder));
+}
 
 // Makes no more after the first that cannot start, so no file of the user's is truncated
 // for a run that will not happen.
 template <typename Kind, typename... Settings>
 void Add(Recorders& recorders, std::string& error, Settings&&... settings) {
     if (!error.empty()) return;
-    auto recorder = std::make_unique<Kind>(std::forward<Settings>(settings)...);
-    error = recorder->Failure();
-    recorders.push_back(std::move(recorder));
+    Keep(recorders, error, std::make_unique<Kind>(std::forward<Settings>(settings)...));
 }
 
 }  // namespace
@@ -33,10 +37,10 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
     if (!options.png_dir.empty())
         Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
     if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
-    if (!options.record_path.empty()) {
-        Add<VideoRecorder>(recorders, error,
-                           VideoRecorder::Settings{options.record_path, options.record_width,
-                                                   options.record_height, options.frames});
+    if (!options.record_path.empty() && error.empty()) {
+        const VideoRecorder::Settings settings{options.record_path, options.record_width,
+                                               options.record_height, options.frames};
+        Keep(recorders, error, LoadVideoRecorder(settings, error));
     }
     if (!options.contact_sheet_path.empty()) {
         Add<ContactSheet>(recorders, error, options.contact_sheet_path,

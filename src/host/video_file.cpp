@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace host {
@@ -34,12 +33,6 @@ std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    if (text.size() < end.size()) return false;
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<ptrdiff_t>(end.size()),
-                      [](char e, char t) { return e == std::tolower(t); });
 }
 
 // The library's own messages would interleave with ours; every failure is reported here.
@@ -96,12 +89,6 @@ void FrameDeleter::operator()(AVFrame* frame) const {
 
 void PacketDeleter::operator()(AVPacket* packet) const {
     av_packet_free(&packet);
-}
-
-std::optional<VideoFormat> VideoFormatOf(std::string_view path) {
-    if (EndsWith(path, ".mkv")) return VideoFormat::Matroska;
-    if (EndsWith(path, ".mp4")) return VideoFormat::Mp4;
-    return std::nullopt;
 }
 
 FramePool::FramePool(int format, int width, int height)

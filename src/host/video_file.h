@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "host/video_format.h"
 
 struct AVBufferPool;
 struct AVCodecContext;
@@ -17,11 +17,6 @@ struct AVFrame;
 struct AVPacket;
 
 namespace host {
-
-enum class VideoFormat { Matroska, Mp4 };
-
-// By the file name's extension, in any case; nothing for any other name.
-std::optional<VideoFormat> VideoFormatOf(std::string_view path);
 
 // Picture times count in ticks of 1/125875 s: the mode-13h refresh, 25.175 MHz / (800 x 449),
 // is exactly 1796 of them, so its frames fall on whole ticks.

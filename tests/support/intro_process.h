@@ -54,16 +54,16 @@ inline void CatchStandardStreams(const std::string& out_path, const std::string&
         if (fd > STDERR_FILENO) close(fd);
 }
 
-// Runs build's intro with `args`: standard input empty, output and error caught in files.
-// `in_child` runs after those are set and before the program starts, to close or replace a
-// descriptor. `while_running` is called with the child's pid once it has started. A run still
-// going after `timeout` is killed.
-inline ProgramRun RunProgram(const std::vector<std::string>& args,
-                             const std::function<void()>& in_child = {},
-                             std::chrono::seconds timeout = std::chrono::seconds(60),
-                             const std::function<void(pid_t)>& while_running = {}) {
+// Runs a copy of intro (RunProgram: the build's) with `args`: standard input empty, output and
+// error caught in files. `in_child` runs after those are set and before the program starts, to
+// close or replace a descriptor. `while_running` is called with the child's pid once it has
+// started. A run still going after `timeout` is killed.
+inline ProgramRun RunProgramFile(const std::string& program, const std::vector<std::string>& args,
+                                 const std::function<void()>& in_child = {},
+                                 std::chrono::seconds timeout = std::chrono::seconds(60),
+                                 const std::function<void(pid_t)>& while_running = {}) {
     const std::string out_path = TempPath("out"), err_path = TempPath("err");
-    std::vector<std::string> argv_strings = {INTRO_PROGRAM};
+    std::vector<std::string> argv_strings = {program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_strings)
@@ -94,6 +94,13 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
     run.out = TakeFile(out_path);
     run.err = TakeFile(err_path);
     return run;
+}
+
+inline ProgramRun RunProgram(const std::vector<std::string>& args,
+                             const std::function<void()>& in_child = {},
+                             std::chrono::seconds timeout = std::chrono::seconds(60),
+                             const std::function<void(pid_t)>& while_running = {}) {
+    return RunProgramFile(INTRO_PROGRAM, args, in_child, timeout, while_running);
 }
 
 }  // namespace testing_support
