@@ -298,7 +298,8 @@ constexpr OptionRow kOptions[] = {
      .window = true},
     {.name = "--screenshot-dir",
      .value = "DIR",
-     .help = "where F12 saves its screenshots (default: the current folder)",
+     .help = "where F12 saves its screenshots, made at the first one when missing (default: the "
+             "current folder)",
      .set = SetText<&Options::screenshot_dir>,
      .needs = "a directory",
      .window = true},

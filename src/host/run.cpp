@@ -184,6 +184,16 @@ bool Session::PrepareOutputs() {
         Message(error);
         return false;
     }
+    if (windowed_ && !options_.screenshot_dir.empty()) {
+        // Found at F12 only, a file in the folder's place would cost the user every screenshot.
+        std::error_code ec;
+        const std::filesystem::path shots(options_.screenshot_dir);
+        if (std::filesystem::exists(shots, ec) && !std::filesystem::is_directory(shots, ec)) {
+            Message("cannot save screenshots to " + options_.screenshot_dir +
+                    ": it is not a folder");
+            return false;
+        }
+    }
     if (windowed_) {
         // Before the show, so a notice of no sound device comes before its first question.
         sound_.Open();

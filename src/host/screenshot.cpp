@@ -28,6 +28,11 @@ std::string SaveScreenshot(const FrameImage& image, const std::string& directory
     if (image.indices.empty()) return "no frame to save yet";
     const std::filesystem::path folder = directory.empty() ? "." : directory;
     std::error_code ec;
+    // Made at the first screenshot, as --png makes its folder, so a run without one leaves none.
+    if (!std::filesystem::exists(folder, ec) && !std::filesystem::create_directories(folder, ec) &&
+        ec) {
+        return "cannot save a screenshot: cannot make " + folder.string() + ": " + ec.message();
+    }
     if (!std::filesystem::is_directory(folder, ec)) {
         return "cannot save a screenshot: " + folder.string() + " is not a folder";
     }

@@ -8,8 +8,8 @@
 
 namespace host {
 
-// Writes `image` into `directory` (the current folder when empty). Returns the line to show
-// the user: where it went, or why it could not be written.
+// Writes `image` into `directory` (the current folder when empty), making it when missing.
+// Returns the line to show the user: where it went, or why it could not be written.
 std::string SaveScreenshot(const FrameImage& image, const std::string& directory);
 
 }  // namespace host
