@@ -4,8 +4,10 @@
 #include "host/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "host/key_mapping.h"
@@ -248,7 +250,16 @@ constexpr OptionRow kOptions[] = {
     {"--contact-sheet", "FILE",
      "writes one PNG of the whole show at a glance: frames spread evenly over it, each "
      "labelled with its number, time and effect",
-     SetText<&Options::contact_sheet_path>, "a file name"},
+     [](const OptionRow&, std::string_view value, Options& o) {
+         // A PNG under another image's name would open as that in no viewer.
+         std::string extension = std::filesystem::path(value).extension().string();
+         std::transform(extension.begin(), extension.end(), extension.begin(),
+                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+         if (extension != ".png") return false;
+         o.contact_sheet_path = std::string(value);
+         return true;
+     },
+     "a file name ending in .png"},
     {.name = "--contact-sheet-frames",
      .value = "N",
      .help = "how many frames the contact sheet shows, 1 to 500 (default 48)",

@@ -60,8 +60,8 @@ TEST(Options, EachOptionSetsItsField) {
              o.record_width = 320;
              o.record_height = 240;
          })},
-        {{"--contact-sheet", "show.png", "--contact-sheet-frames", "12"}, With([](Options& o) {
-             o.contact_sheet_path = "show.png";
+        {{"--contact-sheet", "show.PNG", "--contact-sheet-frames", "12"}, With([](Options& o) {
+             o.contact_sheet_path = "show.PNG";
              o.contact_sheet_frames = 12;
          })},
         {{"--record-size", "3840X2880", "--record", "a.mkv"}, With([](Options& o) {
@@ -159,6 +159,8 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
         {{"--record-size", "1600"}, "--record-size"},
         {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
+        {{"--contact-sheet", "show.jpg"}, "--contact-sheet needs a file name ending in .png"},
+        {{"--contact-sheet", "png"}, "--contact-sheet needs a file name ending in .png"},
         {{"--from", "maze_walk"}, "--from needs one of maze-walk, logo-reveal"},
         // Options that do nothing without another: a forgotten one is said, not ignored.
         {{"--record-size", "320x240", "--wav", "a.wav"}, "--record-size needs --record"},

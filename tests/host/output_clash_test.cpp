@@ -29,13 +29,14 @@ TEST(OutputClash, TwoOutputsOnOneFileAreFoundHoweverItIsNamed) {
         // A folder output clashes with a file of a name it writes.
         {{"--png", d + "/frames", "--wav", d + "/frames/frame-000009.png"},
          "--png " + d + "/frames and --wav " + d + "/frames/frame-000009.png name the same file"},
-        {{"--png", d, "--contact-sheet", d}, "--png " + d + " and --contact-sheet " + d},
+        {{"--png", d, "--positions", d}, "--png " + d + " and --positions " + d},
         {{"--stems", d, "--wav", d + "/mix.wav"}, "mix.wav and --stems " + d + " name"},
         {{"--stems", d, "--positions", d + "/voice-5.wav"}, "--stems " + d + " and --positions"},
         {{"--png", d, "--stems", d + "/sub/.."}, "name the same folder"},
         // Other spellings of one file.
         {{"--wav", d + "/sub/../x.wav", "--positions", d + "/x.wav"}, "--wav"},
-        {{"--wav", d + "/link.wav", "--contact-sheet", d + "/real.wav"}, "--wav"},
+        {{"--wav", d + "/link.wav", "--positions", d + "/real.wav"}, "--wav"},
+        {{"--png", d, "--contact-sheet", d + "/frame-000001.png"}, "--png"},
         {{"--positions", d + "/hard.wav", "--wav", d + "/real.wav"}, "--positions"},
         // Files of their own.
         {{"--png", d, "--wav", d + "/show.wav", "--stems", d + "/sub"}, ""},

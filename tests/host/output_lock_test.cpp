@@ -69,12 +69,14 @@ TEST_F(OutputLockTest, AReleasedOutputCanBeTakenAgainAndDevicesAreShared) {
 
 TEST_F(OutputLockTest, ARunOnAnOutputInUseEndsAtOnceWithExitOne) {
     std::string error;
-    const std::string video = file + ".mkv";
+    const std::string video = file + ".mkv", sheet = file + ".png";
     std::ofstream(video) << "the first run's data";
+    std::ofstream(sheet) << "the first run's data";
     const auto held_folder = OutputLock::Take(folder, error);
     const auto held_file = OutputLock::Take(file, error);
     const auto held_video = OutputLock::Take(video, error);
-    ASSERT_TRUE(held_folder && held_file && held_video) << error;
+    const auto held_sheet = OutputLock::Take(sheet, error);
+    ASSERT_TRUE(held_folder && held_file && held_video && held_sheet) << error;
     struct Case {
         std::vector<std::string> args;
         std::string named;
@@ -83,7 +85,7 @@ TEST_F(OutputLockTest, ARunOnAnOutputInUseEndsAtOnceWithExitOne) {
         {{"--headless", "--keys", "n", "--png", folder}, folder},
         // The same sentence from every output, however it writes its file.
         {{"--headless", "--keys", "n", "--record", video}, video},
-        {{"--headless", "--keys", "n", "--contact-sheet", file}, file},
+        {{"--headless", "--keys", "n", "--contact-sheet", sheet}, sheet},
         {{"--headless", "--keys", "n", "--positions", file}, file},
     };
     for (const Case& c : cases) {
@@ -93,6 +95,7 @@ TEST_F(OutputLockTest, ARunOnAnOutputInUseEndsAtOnceWithExitOne) {
     }
     EXPECT_EQ(ReadFile(file), "the first run's data");
     EXPECT_EQ(testing_support::TakeFile(video), "the first run's data");
+    EXPECT_EQ(testing_support::TakeFile(sheet), "the first run's data");
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
