@@ -49,8 +49,8 @@ void DrawLabel(const std::string& text, int x, int y, int width, int stride,
 
 }  // namespace
 
-ContactSheet::ContactSheet(std::string path, int frames)
-    : path_(std::move(path)), wanted_(std::max(frames, 1)) {
+ContactSheet::ContactSheet(std::string path, int frames, FrameRange range)
+    : path_(std::move(path)), wanted_(std::max(frames, 1)), range_(range) {
     lock_ = OpenLockedOutput(path_, failure_);
 }
 
@@ -67,7 +67,7 @@ void ContactSheet::TakeEffectMark(std::string_view name, bool begin, uint64_t) {
 }
 
 void ContactSheet::TakeFrame(const pc::Frame& frame) {
-    if (finished_ || lock_ < 0) return;
+    if (finished_ || lock_ < 0 || !range_.Contains(frame.number)) return;
     if (!any_) {
         any_ = true;
         first_ = frame.number;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/options.h"
 #include "host/recorder.h"
 
 namespace host {
@@ -22,11 +23,13 @@ class ContactSheet : public Recorder {
     static constexpr int kTileHeight = 240;
     static constexpr int kLabelHeight = 20;  // one line of the console font and a margin
 
-    // Takes the file's lock at once; Failure() says why it could not.
-    ContactSheet(std::string path, int frames = kDefaultFrames);
+    // Takes the file's lock at once; Failure() says why it could not. Only the frames in
+    // `range` (--frames) are shown, spread over the part of it that the run reached.
+    ContactSheet(std::string path, int frames = kDefaultFrames, FrameRange range = {});
     ~ContactSheet() override;
 
     void TakeFrame(const pc::Frame& frame) override;
+    bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
     void TakeSamples(const AudioBlock&) override {}
     void TakeEffectMark(std::string_view name, bool begin, uint64_t frame) override;
     // Lays out the sheet and writes it.
@@ -47,6 +50,7 @@ class ContactSheet : public Recorder {
 
     std::string path_;
     int wanted_;
+    FrameRange range_;
     int lock_ = -1;
     std::string effect_;
     std::vector<Tile> kept_;  // every step-th frame since the first

@@ -167,7 +167,7 @@ bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
     return SetChoice<&Options::from>(row, CommandLineName(value), options);
 }
 
-constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash"};
+constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet"};
 constexpr std::string_view kWithRecord[] = {"--record"};
 constexpr std::string_view kWithContactSheet[] = {"--contact-sheet"};
 
@@ -201,7 +201,8 @@ constexpr OptionRow kOptions[] = {
      SetText<&Options::png_dir>, "a directory"},
     {.name = "--frames",
      .value = "A-B",
-     .help = "records only frames A to B (or just frame N), for --png, --record and --hash",
+     .help = "records only frames A to B (or just frame N), for --png, --record, --hash and "
+             "--contact-sheet",
      .set = [](const OptionRow&, std::string_view value,
                Options& o) { return ParseRange(value, o.frames); },
      .needs = "a range A-B with A <= B",

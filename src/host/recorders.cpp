@@ -44,7 +44,7 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
     }
     if (!options.contact_sheet_path.empty()) {
         Add<ContactSheet>(recorders, error, options.contact_sheet_path,
-                          options.contact_sheet_frames);
+                          options.contact_sheet_frames, options.frames);
     }
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())

@@ -556,8 +556,9 @@ int Session::Finish() {
 // A whole show whose --frames missed every frame that went out: the user should know why
 // there is nothing.
 void Session::SayWhenNoFrameWasRecorded() {
-    const bool recording_frames =
-        options_.hash || !options_.png_dir.empty() || !options_.record_path.empty();
+    const bool recording_frames = options_.hash || !options_.png_dir.empty() ||
+                                  !options_.record_path.empty() ||
+                                  !options_.contact_sheet_path.empty();
     if (!recording_frames || stop_reason_ != StopReason::None ||
         outcome_.kind != Outcome::Kind::Exited) {
         return;

@@ -51,6 +51,25 @@ TEST(ContactSheet, SpreadsItsFramesEvenlyOverTheWholeRun) {
     }
 }
 
+// --frames: a sheet of just that part, spread over it.
+TEST(ContactSheet, ARangeIsSpreadOverOnItsOwn) {
+    const std::string path = testing_support::TempPath("range.png");
+    ContactSheet sheet(path, 5, {100, 199});
+    EXPECT_FALSE(sheet.WantsPicture(99));
+    EXPECT_TRUE(sheet.WantsPicture(100));
+    for (uint64_t n = 0; n < 1000; ++n)
+        sheet.TakeFrame(*Frame(n));
+    sheet.Finish();
+    ASSERT_EQ(sheet.Failure(), "");
+    const std::vector<uint64_t> chosen = sheet.Chosen();
+    ASSERT_EQ(chosen.size(), 5u);
+    EXPECT_EQ(chosen.front(), 100u);
+    EXPECT_EQ(chosen.back(), 199u);
+    for (size_t i = 0; i < chosen.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(chosen[i]), 100 + 99.0 * static_cast<double>(i) / 4, 7.0);
+    std::filesystem::remove(path);
+}
+
 TEST(ContactSheet, TilesAreTheFramesAtFourByThreeWithALabelBelow) {
     const std::string path = testing_support::TempPath("sheet.png");
     ContactSheet sheet(path, 6);

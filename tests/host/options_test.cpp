@@ -165,7 +165,8 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         // Options that do nothing without another: a forgotten one is said, not ignored.
         {{"--record-size", "320x240", "--wav", "a.wav"}, "--record-size needs --record"},
         {{"--contact-sheet-frames", "4"}, "--contact-sheet-frames needs --contact-sheet"},
-        {{"--frames", "3", "--contact-sheet", "a.png"}, "--frames needs --png, --record or --hash"},
+        {{"--frames", "3", "--wav", "a.wav"},
+         "--frames needs --png, --record, --hash or --contact-sheet"},
         {{"--headless", "--scale", "2"}, "--scale needs a window, not --headless"},
         {{"--volume", "5", "--headless"}, "--volume needs a window, not --headless"},
     };
