@@ -68,6 +68,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t
     }
     device->device_ = id;
     device->rate_ = static_cast<uint32_t>(have.freq);
+    device->buffer_frames_ = have.samples;
     device->ring_.assign(kRingFrames * kChannels, 0);
     device->mask_ = kRingFrames - 1;
     // What waits in the ring plus what the device holds makes the latency.

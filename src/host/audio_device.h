@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,12 @@ class AudioDevice {
     size_t Push(const int16_t* samples, size_t frames);
     // Frames queued and not yet handed to the device.
     size_t Queued() const;
+    // How long a frame pushed now waits to be heard: the ring, then the device's own buffer
+    // (what the sound server adds beyond that it does not tell us).
+    std::chrono::nanoseconds OutputLatency() const {
+        return std::chrono::nanoseconds(
+            static_cast<int64_t>((Queued() + buffer_frames_) * uint64_t{1000000000} / rate_));
+    }
     // The ring's level to keep: what it holds when playback starts, and a little more after
     // each underrun, up to kMostMargins times.
     size_t TargetLevel() const {
@@ -56,6 +63,7 @@ class AudioDevice {
     uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when none
     uint32_t rate_ = 48000;
     size_t start_frames_ = 0;   // queued before playback begins
+    size_t buffer_frames_ = 0;  // the device's buffer, filled from the ring a buffer at a time
     size_t margin_frames_ = 0;  // added to the level after an underrun
     std::atomic<size_t> margins_{0};
     std::atomic<bool> started_{false};  // the ring reached its level: playback began

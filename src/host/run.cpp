@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "host/frame_image.h"
+#include "host/frame_mailbox.h"
 #include "host/key_feed.h"
 #include "host/pacer.h"
 #include "host/png_file.h"
@@ -87,30 +89,6 @@ Outcome RunShow(pc::Machine& machine) {
     return outcome;
 }
 
-// The newest frame for the window, handed from the machine's thread to the main one.
-class FrameMailbox {
-  public:
-    void Post(const pc::Frame& frame) {
-        std::lock_guard lock(mutex_);
-        frame_ = frame;
-        ++serial_;
-    }
-    // Copies the frame out if a newer one than the last taken has come.
-    bool TakeNew(pc::Frame& out) {
-        std::lock_guard lock(mutex_);
-        if (serial_ == taken_) return false;
-        out = frame_;
-        taken_ = serial_;
-        return true;
-    }
-
-  private:
-    std::mutex mutex_;
-    pc::Frame frame_;
-    uint64_t serial_ = 0;
-    uint64_t taken_ = 0;
-};
-
 class Session {
   public:
     explicit Session(const Options& options)
@@ -131,6 +109,7 @@ class Session {
     bool OpenWindow();
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
+    void PostFrame(const pc::Frame& frame);
     void OnAudio(const AudioBlock& block);
     void PlaySilence(pc::Time until);
     void CheckRecorders();
@@ -138,6 +117,7 @@ class Session {
     void Stop(StopReason reason, int signal = 0);
     void Fail(const std::string& message);
     void MainLoop();
+    int EventWaitMilliseconds();
     void Screenshot();
     void OnHostCommand(HostCommand command);
     int ExitCode();
@@ -265,8 +245,14 @@ void Session::OnFrame(const pc::Frame& frame) {
     for (const auto& recorder : recorders_)
         recorder->TakeFrame(frame);
     CheckRecorders();
-    if (windowed_) mailbox_.Post(frame);
+    if (windowed_) PostFrame(frame);
     pacer_.WaitForFrame(frame.time);
+}
+
+// The sound up to the frame is queued by now: the frame is due when the last of it is heard,
+// so the window shows it with its sound rather than that much ahead of it.
+void Session::PostFrame(const pc::Frame& frame) {
+    mailbox_.Post(frame, Clock::now() + sound_.OutputLatency());
 }
 
 // Without a card the recorders hear silence up to each frame, so their sound is as long as
@@ -307,7 +293,7 @@ bool Session::OnKeyWait() {
         // Virtual time stands still while the show waits, so no frame would show the prompt
         // it has just written: show the screen as it is now.
         machine_->vga().Snapshot(snapshot_);
-        mailbox_.Post(snapshot_);
+        PostFrame(snapshot_);
     }
     const auto begin = Clock::now();
     const bool key = keys_->WaitForKey();
@@ -372,12 +358,24 @@ void Session::OnHostCommand(HostCommand command) {
             break;
         case HostCommand::Skip:
             pacer_.SkipToNextEffect();
+            // The user has left the effect: its frames still queued are not worth showing.
+            mailbox_.Drop();
             break;
     }
     // Picture and sound stop together: the device keeps what it has queued for the resume.
     sound_.SetPaused(pacer_.Paused());
     sound_.SetVolume(muted_ ? 0 : volume_);
     window_->SetTitle(WindowTitle(pacer_.Paused(), muted_, volume_));
+}
+
+// Events are waited for until the next frame falls due, so each frame shows at its time
+// rather than at the next 10 ms tick after it.
+int Session::EventWaitMilliseconds() {
+    const std::optional<Clock::time_point> due = mailbox_.NextDue();
+    if (!due) return kLoopMilliseconds;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    // A frame already due leaves only the events waiting to be handled (a timeout of 0).
+    return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, kLoopMilliseconds));
 }
 
 void Session::MainLoop() {
@@ -400,8 +398,10 @@ void Session::MainLoop() {
             }
         }
         if (window_) {
-            window_->HandleEvents(input, kLoopMilliseconds);
-            if (mailbox_.TakeNew(frame)) {
+            window_->HandleEvents(input, EventWaitMilliseconds());
+            // Paused, the sound stands still and so does its latency: the picture shows where
+            // the show stopped (and each step) at once.
+            if (mailbox_.TakeDue(Clock::now(), frame, pacer_.Paused())) {
                 DrawFrame(frame, shown_);
                 window_->Show(shown_);
             }
@@ -542,6 +542,8 @@ int Session::Finish() {
     CheckRecorders();
     if (options_.verbose && window_) {
         Message(window_->Report());
+        Message("window: " + std::to_string(mailbox_.Taken()) + " frames taken with their sound, " +
+                std::to_string(mailbox_.Passed()) + " passed over late or dropped by a skip");
         if (const std::string report = sound_.DeviceReport(); !report.empty()) Message(report);
     }
     progress_.Clear();

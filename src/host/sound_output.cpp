@@ -69,6 +69,11 @@ void SoundOutput::SetVolume(int percent) {
     if (device_) device_->SetVolume(percent);
 }
 
+std::chrono::nanoseconds SoundOutput::OutputLatency() const {
+    if (!ready_.load(std::memory_order_acquire)) return {};
+    return device_->OutputLatency();
+}
+
 std::string SoundOutput::DeviceReport() const {
     if (device_rate_ == 0) return {};
     char line[200];

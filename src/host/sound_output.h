@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class SoundOutput {
     void SetPaused(bool paused);
     // 0 to 100 percent.
     void SetVolume(int percent);
+
+    // Play's thread: how long the sound queued now takes to be heard; zero without a device.
+    std::chrono::nanoseconds OutputLatency() const;
 
     // How the sound device fared, for --verbose; empty without one.
     std::string DeviceReport() const;
