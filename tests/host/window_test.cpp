@@ -111,6 +111,12 @@ void InWindowOn(const std::string& display) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }
 
+// The same, for the tests whose point is not the sound: SDL's dummy driver stands in for it.
+void InSilentWindowOn(const std::string& display) {
+    InWindowOn(display);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 // On a quiet machine the whole show has none. Tests running beside this one can hold the
 // machine's thread back past the queue's 30 ms now and then, and the sanitizers slow it
 // several times over.
@@ -134,11 +140,7 @@ TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
     host::Size size;
     const ProgramRun run = RunProgram(
         {"--seed", "1", "--screenshot-dir", shots, "--wav", wav},
-        [&] {
-            InWindowOn(server.Display());
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-        },
-        std::chrono::seconds(90),
+        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(90),
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
@@ -211,12 +213,7 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         host::Size size;
         const ProgramRun run = RunProgram(
-            args,
-            [&] {
-                InWindowOn(server.Display());
-                setenv("SDL_AUDIODRIVER", "dummy", 1);
-            },
-            std::chrono::seconds(60),
+            args, [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(60),
             [&](pid_t) {
                 const std::string id = FindWindow(server.Display());
                 if (id.empty()) return;
@@ -265,11 +262,7 @@ TEST(WindowRun, ASkipIsCutOutOfTheVideoAsOutOfTheWav) {
     const ProgramRun run = RunProgram(
         {"--keys", "y25", "--seed", "1", "--from", "rotozoom", "--volume", "0", "--record",
          video_path, "--record-size", "320x240", "--wav", wav_path, "--positions", positions_path},
-        [&] {
-            InWindowOn(server.Display());
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-        },
-        std::chrono::seconds(90),
+        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(90),
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
