@@ -97,12 +97,16 @@ void DrawColumnSpan(int16_t x, uint8_t ya, uint8_t yb, uint8_t ca, uint8_t cb) {
     const uint16_t sc = StepTowards(ca, cb, n);
     // Cut at the bottom, with the colour still stepped over the whole span.
     const int last = std::min<int>(yb, LandscapeHeight - 1);
-    auto C = static_cast<uint16_t>(ca * 256 + 128);
+    // Only the byte above the fraction is drawn, and that byte wraps the same in a 32-bit sum
+    // as in a 16-bit one. Kept in 32 bits, the loop is one byte store and one add a row: a
+    // 16-bit sum here leads the compiler into a vector loop that spills its lanes and reads
+    // them back, slower than the stores it was meant to save.
+    uint32_t C = ca * 256u + 128u;
     uint8_t* pixel = LandscapeBuffer + ya * LandscapeWidth + x;
     for (int y = ya; y <= last; ++y) {
         *pixel = static_cast<uint8_t>(C >> 8);
         pixel += LandscapeWidth;
-        C = static_cast<uint16_t>(C + sc);
+        C += sc;
     }
 }
 
