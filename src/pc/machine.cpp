@@ -167,6 +167,31 @@ uint16_t Machine::InWord(uint16_t port) {
     return value;
 }
 
+uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
+    const Time cost = config_.profile.port_access;
+    for (;;) {
+        const PortHandler& h = ports_[port];
+        const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
+        if ((value & mask) != want && h.steady_until && cost > 0) {
+            // Read j from now starts at now + j * cost and spends up to now + (j + 1) * cost.
+            // Those that start before the answer can change and end before the machine's next
+            // event or interrupt give this same value and run nothing: they pass at once.
+            const Time steady = h.steady_until(h.context, port, mask);
+            const Time quiet = QuietUntil();
+            const Time same = steady > now_ ? (steady - now_ - 1) / cost + 1 : 0;
+            const Time uneventful = quiet > now_ + cost ? (quiet - now_ - cost - 1) / cost + 1 : 0;
+            const Time reads = std::min(same, uneventful);
+            if (reads > 0) {
+                now_ += reads * cost;
+                if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+                continue;
+            }
+        }
+        Spend(cost);
+        if ((value & mask) == want) return value;
+    }
+}
+
 void Machine::OutWord(uint16_t port, uint16_t value) {
     const PortHandler& h = ports_[port];
     if (h.write_word) {

@@ -107,6 +107,11 @@ struct PortHandler {
     // Set by a device that takes 16-bit accesses whole (the GF1's data-low port).
     uint16_t (*read_word)(void* context, uint16_t port) = nullptr;
     void (*write_word)(void* context, uint16_t port, uint16_t value) = nullptr;
+    // Set by a device that knows ahead what its reads will give (the VGA's status, a pure
+    // function of time): the time until which reads at `port` give the bits under `mask` that
+    // a read now gave, with no read after that one changing anything. Not after now when the
+    // device cannot tell.
+    Time (*steady_until)(void* context, uint16_t port, uint8_t mask) = nullptr;
     // Who decodes the port ("the VGA"), for the host's messages.
     const char* device = nullptr;
 };
@@ -177,6 +182,11 @@ class Machine {
         Spend(config_.profile.port_access);
     }
     uint16_t InWord(uint16_t port);
+    // Reads `port` until the bits under `mask` equal `want`, and gives that last read. It is
+    // that loop of single reads, read for read: each takes its access time, and after each the
+    // due events run and interrupts are delivered as after any access. Only reads that can
+    // neither see a new value nor end where anything falls due are passed over in one step.
+    uint8_t InUntil(uint16_t port, uint8_t mask, uint8_t want);
     void OutWord(uint16_t port, uint16_t value);
 
     // --- Processor ---

@@ -54,6 +54,9 @@ uint8_t InPort(uint16_t port) {
 uint16_t InPortWord(uint16_t port) {
     return M().InWord(port);
 }
+uint8_t InPortUntil(uint16_t port, uint8_t mask, uint8_t want) {
+    return M().InUntil(port, mask, want);
+}
 void OutPort(uint16_t port, uint8_t value) {
     M().Out(port, value);
 }

@@ -19,6 +19,11 @@ uint8_t InPort(uint16_t port);
 uint16_t InPortWord(uint16_t port);
 void OutPort(uint16_t port, uint8_t value);
 void OutPortWord(uint16_t port, uint16_t value);
+// The polling loop `do value = IN(port); while ((value & mask) != want)` as one call, giving
+// the last value read: the same reads, each taking its access time, with every interrupt
+// delivered after the read where the loop would take it. A device that can tell how long its
+// answer stays lets the bus pass over the reads that could not see a change.
+uint8_t InPortUntil(uint16_t port, uint8_t mask, uint8_t want);
 
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI: a due interrupt is delivered right here

@@ -88,6 +88,9 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     };
     machine.MapPorts(kAttributeAddress, 0x10, handler);  // 3C0h..3CFh
     machine.MapPorts(kCrtcIndex, 2, handler);
+    handler.steady_until = [](void* c, uint16_t, uint8_t mask) {
+        return static_cast<Vga*>(c)->StatusSteadyUntil(mask);
+    };
     machine.MapPorts(kInputStatus1, 1, handler);
     text_.fill(kBlankTextCell);
     LoadDefaultDac();
@@ -265,6 +268,24 @@ uint8_t Vga::ReadStatus() {
         status_until_ = TimeOfTick(frame_start + span.until_dot, kDotClockHz);
     }
     return status_;
+}
+
+Time Vga::StatusSteadyUntil(uint8_t mask) const {
+    // Called after a read at this same time, so the last answer's stretch is the current one.
+    // The status is a function of time alone, and a read's one side effect, clearing the
+    // attribute flip-flop, is done by the first read of a run.
+    if (mask & kStatusDisplayDisabled) return status_until_;
+    if (!(mask & kStatusVerticalRetrace)) return kNever;  // no other bit is ever set
+    // Bit 3 alone changes only where a retrace begins and where it ends.
+    const uint64_t dot = DotAt(machine_.Now());
+    const uint64_t in_frame = dot % kDotsPerFrame;
+    uint64_t edge = kRetraceDot;
+    if (in_frame >= kRetraceDot + kRetraceDots) {
+        edge = kDotsPerFrame + kRetraceDot;
+    } else if (in_frame >= kRetraceDot) {
+        edge = kRetraceDot + kRetraceDots;
+    }
+    return TimeOfTick(dot - in_frame + edge, kDotClockHz);
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {

@@ -89,6 +89,8 @@ class Vga : public TimedDevice {
     };
     static StatusSpan StatusAtDot(uint64_t dot);
     uint8_t ReadStatus();
+    // Until when reads of Input Status 1 keep the bits under `mask` of the one just made.
+    Time StatusSteadyUntil(uint8_t mask) const;
     uint8_t ReadPort(uint16_t port);
     void WritePort(uint16_t port, uint8_t value);
     void ScheduleNext();

@@ -37,16 +37,19 @@ void ProgramTimer(uint16_t count) {
     pc::OutPort(PitChannel0, static_cast<uint8_t>(count >> 8));
 }
 
-bool InRetrace() {
-    return pc::InPort(InputStatus1) & VerticalRetrace;
+// Polls Input Status 1 while the retrace bit is set, and until it is set: each a loop of
+// reads of 3DAh, which the bus takes as one call.
+void WaitWhileRetrace() {
+    pc::InPortUntil(InputStatus1, VerticalRetrace, 0);
+}
+void WaitUntilRetrace() {
+    pc::InPortUntil(InputStatus1, VerticalRetrace, VerticalRetrace);
 }
 
 // Returns just after a vertical retrace has begun.
 void WaitRetraceStart() {
-    while (InRetrace()) {
-    }
-    while (!InRetrace()) {
-    }
+    WaitWhileRetrace();
+    WaitUntilRetrace();
 }
 
 }  // namespace
@@ -109,11 +112,9 @@ void FrameTimerHandler() {
     pc::EnableInterrupts();
     pc::OutPort(PicMasterCommand, EndOfInterrupt);
     if (TimerActive) {
-        while (InRetrace()) {
-        }
+        WaitWhileRetrace();
         FrameCallback();
-        while (!InRetrace()) {
-        }
+        WaitUntilRetrace();
         ProgramTimer(TimerReload);
         // The BIOS clock wants one tick per 65536 PIT clocks: chain to it whenever the sum
         // of the frames we ran passes another 65536. A frame is the whole measured period,

@@ -7,10 +7,9 @@
 namespace intro {
 
 void WaitRetrace() {
-    while (!(pc::InPort(InputStatus1) & VerticalRetrace)) {
-    }
-    while (pc::InPort(InputStatus1) & VerticalRetrace) {
-    }
+    // Each wait is a loop of reads of 3DAh, which the bus takes as one call.
+    pc::InPortUntil(InputStatus1, VerticalRetrace, VerticalRetrace);
+    pc::InPortUntil(InputStatus1, VerticalRetrace, 0);
 }
 
 }  // namespace intro
