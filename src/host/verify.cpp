@@ -10,23 +10,21 @@ extern const char kDigestsSeed1Y25[];
 extern const char kDigestsSeed1N[];
 
 namespace host {
-namespace {
-
-const CheckedShow kCheckedShows[] = {
-    {"y25", kDigestsSeed1Y25},
-    {"n", kDigestsSeed1N},
-};
-
-}  // namespace
 
 std::span<const CheckedShow> CheckedShows() {
-    return kCheckedShows;
+    // Made at the first call, not at start-up: a view's length is a scan of the whole text,
+    // which would bring all of the digests into memory for every run.
+    static const CheckedShow shows[] = {
+        {"y25", kDigestsSeed1Y25},
+        {"n", kDigestsSeed1N},
+    };
+    return shows;
 }
 
 int Verify(std::FILE* out) {
     uint64_t frames = 0;
     double seconds = 0;
-    for (const CheckedShow& show : kCheckedShows) {
+    for (const CheckedShow& show : CheckedShows()) {
         const std::optional<ShowDigests> expected = ParseDigests(show.digests);
         if (!expected) {
             std::fprintf(out, "the built-in digests of --keys %s are damaged\n",

@@ -29,7 +29,10 @@ constexpr Time kHaltLimit = 60 * kNanosecondsPerSecond;
 }  // namespace
 
 Machine::Machine(const MachineConfig& config, MachineHooks hooks)
-    : config_(config), hooks_(std::move(hooks)), ports_(65536) {
+    : config_(config), hooks_(std::move(hooks)) {
+    // Reserved whole, so a handler once mapped never moves while an access is using it.
+    handlers_.reserve(kMaxPortHandlers);
+    handlers_.emplace_back();
     pic_ = std::make_unique<Pic>(*this);
     Pic::MapPorts(*this, *pic_);
     pit_ = std::make_unique<Pit>(*this);
@@ -145,20 +148,28 @@ void Machine::WaitUntil(Time until) {
 }
 
 void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handler) {
+    auto found = std::find(handlers_.begin(), handlers_.end(), handler);
+    if (found == handlers_.end()) {
+        if (handlers_.size() == kMaxPortHandlers) {
+            throw std::logic_error("more port handlers than the bus keeps");
+        }
+        found = handlers_.insert(handlers_.end(), handler);
+    }
+    const auto slot = static_cast<uint8_t>(found - handlers_.begin());
     for (uint32_t port = first; port < static_cast<uint32_t>(first) + count && port < 65536;
          ++port) {
-        ports_[port] = handler;
+        port_slots_[port] = slot;
     }
 }
 
 uint16_t Machine::InWord(uint16_t port) {
-    const PortHandler& h = ports_[port];
+    const PortHandler& h = PortAt(port);
     uint16_t value;
     if (h.read_word) {
         value = h.read_word(h.context, port);
     } else {
         const uint16_t next = static_cast<uint16_t>(port + 1);
-        const PortHandler& h2 = ports_[next];
+        const PortHandler& h2 = PortAt(next);
         const uint8_t low = h.read ? h.read(h.context, port) : 0xFF;
         const uint8_t high = h2.read ? h2.read(h2.context, next) : 0xFF;
         value = static_cast<uint16_t>(low | high << 8);
@@ -170,7 +181,7 @@ uint16_t Machine::InWord(uint16_t port) {
 uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
     const Time cost = config_.profile.port_access;
     for (;;) {
-        const PortHandler& h = ports_[port];
+        const PortHandler& h = PortAt(port);
         const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
         if ((value & mask) != want && h.steady_until && cost > 0) {
             // Read j from now starts at now + j * cost and spends up to now + (j + 1) * cost.
@@ -193,12 +204,12 @@ uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
 }
 
 void Machine::OutWord(uint16_t port, uint16_t value) {
-    const PortHandler& h = ports_[port];
+    const PortHandler& h = PortAt(port);
     if (h.write_word) {
         h.write_word(h.context, port, value);
     } else {
         const uint16_t next = static_cast<uint16_t>(port + 1);
-        const PortHandler& h2 = ports_[next];
+        const PortHandler& h2 = PortAt(next);
         if (h.write) h.write(h.context, port, static_cast<uint8_t>(value));
         if (h2.write) h2.write(h2.context, next, static_cast<uint8_t>(value >> 8));
     }

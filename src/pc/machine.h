@@ -114,6 +114,8 @@ struct PortHandler {
     Time (*steady_until)(void* context, uint16_t port, uint8_t mask) = nullptr;
     // Who decodes the port ("the VGA"), for the host's messages.
     const char* device = nullptr;
+
+    bool operator==(const PortHandler&) const = default;
 };
 
 class Machine;
@@ -165,19 +167,20 @@ class Machine {
     void MapPorts(uint16_t first, uint16_t count, const PortHandler& handler);
     // The device that decodes `port`, or empty when none does.
     std::string_view PortDevice(uint16_t port) const {
-        return ports_[port].device ? ports_[port].device : "";
+        const PortHandler& h = PortAt(port);
+        return h.device ? h.device : "";
     }
     // What answers at `port`: for a test that listens on a device's ports and passes on.
-    const PortHandler& PortAt(uint16_t port) const { return ports_[port]; }
+    const PortHandler& PortAt(uint16_t port) const { return handlers_[port_slots_[port]]; }
     // The commonest accesses of all, so written here for the show's calls to take inline.
     uint8_t In(uint16_t port) {
-        const PortHandler& h = ports_[port];
+        const PortHandler& h = PortAt(port);
         const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
         Spend(config_.profile.port_access);
         return value;
     }
     void Out(uint16_t port, uint8_t value) {
-        const PortHandler& h = ports_[port];
+        const PortHandler& h = PortAt(port);
         if (h.write) h.write(h.context, port, value);
         Spend(config_.profile.port_access);
     }
@@ -231,7 +234,13 @@ class Machine {
     int delivered_ = 0;  // interrupts delivered so far, for Halt
     std::vector<TimedDevice*> timed_;
     std::array<InterruptHandler, 256> vectors_{};
-    std::vector<PortHandler> ports_;
+    // The bus has 65536 ports and its devices a few dozen handlers between them: each port
+    // names its handler by a byte, 64 KB in all where a handler per port would take megabytes,
+    // every page of them written at power-on. Entry 0 is no device. The bytes lie in the
+    // machine itself, so an access finds its handler in as many loads as through a pointer.
+    static constexpr size_t kMaxPortHandlers = 256;
+    std::vector<PortHandler> handlers_;
+    std::array<uint8_t, 65536> port_slots_{};
 
     std::unique_ptr<Pic> pic_;
     std::unique_ptr<Pit> pit_;

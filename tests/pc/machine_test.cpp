@@ -1,12 +1,14 @@
-// The machine's polling read: InUntil must be, read for read, the loop of single reads it
-// stands for. Each case runs one program twice on fresh machines, once polling by single
-// reads and once by InUntil, and compares all the program and its handlers saw, with times.
+// The machine's bus. Its polling read, InUntil, must be read for read the loop of single
+// reads it stands for: each case runs one program twice on fresh machines, polling by single
+// reads and by InUntil, and compares all the program and its handlers saw, with the times.
 #include "pc/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,36 @@ TEST(MachineInUntilTest, AReadThatAlreadyMatchesIsOneAccess) {
     const pc::Time before = machine.Now();
     EXPECT_EQ(pc::InPortUntil(kStatus, kRetrace, kRetrace), 0x09);
     EXPECT_EQ(machine.Now(), before + machine.Config().profile.port_access);
+}
+
+// The bus keeps each distinct handler once: many ports may share one, and a device that
+// asks for more distinct handlers than the bus keeps is told so, the others still answering.
+TEST(MachineBusTest, KeepsEachDistinctHandlerOnceAndRefusesTooMany) {
+    pc::MachineConfig config;
+    config.gus_card = false;
+    pc::Machine machine(config);
+    std::array<uint8_t, 300> values{};
+    auto handler_for = [&values](size_t i) {
+        values[i] = static_cast<uint8_t>(i * 7 + 1);
+        pc::PortHandler h;
+        h.context = &values[i];
+        h.read = [](void* context, uint16_t) { return *static_cast<uint8_t*>(context); };
+        return h;
+    };
+    size_t mapped = 0;
+    try {
+        for (; mapped < values.size(); ++mapped)
+            machine.MapPorts(static_cast<uint16_t>(0x1000 + mapped), 1, handler_for(mapped));
+    } catch (const std::logic_error&) {
+    }
+    EXPECT_GT(mapped, 200u);
+    EXPECT_LT(mapped, 256u);
+    // A handler the bus already keeps can still go on any number of ports.
+    machine.MapPorts(0x2000, 0x1000, handler_for(0));
+    for (size_t i = 0; i < mapped; ++i)
+        ASSERT_EQ(machine.In(static_cast<uint16_t>(0x1000 + i)), values[i]) << i;
+    EXPECT_EQ(machine.In(0x2FFF), values[0]);
+    EXPECT_EQ(machine.In(static_cast<uint16_t>(0x1000 + mapped)), 0xFF);  // refused: no device
 }
 
 }  // namespace
