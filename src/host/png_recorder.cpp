@@ -36,8 +36,12 @@ struct PngRecorder::Job {
 
 PngRecorder::PngRecorder(std::string dir, FrameRange range, int threads)
     : dir_(std::move(dir)), range_(range) {
-    lock_ = OutputLock::TakeFolder(dir_, "PNG frames", failure_);
-    if (!lock_) return;
+    std::string error;
+    lock_ = OutputLock::TakeFolder(dir_, "PNG frames", error);
+    if (!lock_) {
+        failure_.Set(error);
+        return;
+    }
     for (int i = 0; i < Workers(threads); ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -46,17 +50,8 @@ PngRecorder::~PngRecorder() {
     Finish();
 }
 
-std::string PngRecorder::Failure() const {
-    std::lock_guard lock(mutex_);
-    return failure_;
-}
-
-void PngRecorder::SetFailure(const std::string& failure) {
-    {
-        std::lock_guard lock(mutex_);
-        if (failure_.empty()) failure_ = failure;
-    }
-    space_.notify_all();
+void PngRecorder::Fail(const std::string& failure) {
+    failure_.Set(failure, mutex_, {&space_});
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {
@@ -87,8 +82,8 @@ void PngRecorder::TakeFrame(const pc::Frame& frame) {
         std::unique_lock lock(mutex_);
         // A few frames for each worker keep them busy; more would only be memory.
         space_.wait(lock,
-                    [this] { return jobs_.size() < 4 * workers_.size() || !failure_.empty(); });
-        if (!failure_.empty()) return;
+                    [this] { return jobs_.size() < 4 * workers_.size() || failure_.Failed(); });
+        if (failure_.Failed()) return;
         jobs_.push_back(std::move(job));
     }
     work_.notify_one();
@@ -123,7 +118,7 @@ void PngRecorder::Work() {
             encoded_.notify_all();
         }
         std::string error;
-        if (!WriteFileBytes(job->path, *bytes, error)) SetFailure(error);
+        if (!WriteFileBytes(job->path, *bytes, error)) Fail(error);
     }
 }
 

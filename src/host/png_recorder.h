@@ -14,6 +14,7 @@
 #include "host/options.h"
 #include "host/output_lock.h"
 #include "host/recorder.h"
+#include "host/recorder_failure.h"
 
 namespace host {
 
@@ -29,7 +30,7 @@ class PngRecorder : public Recorder {
     void TakeSamples(const AudioBlock&) override {}
     // Writes what is still queued.
     void Finish() override;
-    std::string Failure() const override;
+    std::string Failure() const override { return failure_.Text(); }
 
     std::string PathOf(uint64_t frame_number) const;
     // "frame-000123.png": the name of a frame's file in the folder.
@@ -38,7 +39,7 @@ class PngRecorder : public Recorder {
   private:
     struct Job;
     void Work();
-    void SetFailure(const std::string& failure);
+    void Fail(const std::string& failure);
 
     std::string dir_;
     FrameRange range_;
@@ -52,7 +53,7 @@ class PngRecorder : public Recorder {
     std::condition_variable work_, space_, encoded_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool closing_ = false;
-    std::string failure_;
+    RecorderFailure failure_;
 };
 
 }  // namespace host

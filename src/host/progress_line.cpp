@@ -75,4 +75,11 @@ void ProgressLine::Clear() {
     shown_ = false;
 }
 
+void ProgressLine::Keep() {
+    std::lock_guard lock(mutex_);
+    if (!shown_) return;
+    WriteStandard(stderr, "\n");
+    shown_ = false;
+}
+
 }  // namespace host

@@ -21,6 +21,8 @@ class ProgressLine {
     bool Enabled() const { return enabled_; }
     // Takes the line off the screen, before other text is written or at the end.
     void Clear();
+    // Leaves the line on the screen, ended, as the run's last word on its progress.
+    void Keep();
 
     // The line as Update draws it (without the carriage return), for a width of `columns`.
     static std::string Format(pc::Time virtual_time, uint64_t frames, const std::string& effect,

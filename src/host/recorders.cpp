@@ -30,7 +30,8 @@ void Add(Recorders& recorders, std::string& error, Settings&&... settings) {
 
 }  // namespace
 
-Recorders MakeRecorders(const Options& options, std::string& error) {
+Recorders MakeRecorders(const Options& options, std::string& error,
+                        std::function<void(const std::string&)> say) {
     Recorders recorders;
     error.clear();
     if (options.hash) Add<HashRecorder>(recorders, error, stdout, options.frames);
@@ -38,8 +39,13 @@ Recorders MakeRecorders(const Options& options, std::string& error) {
         Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
     if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
     if (!options.record_path.empty() && error.empty()) {
-        const VideoRecorder::Settings settings{options.record_path, options.record_width,
-                                               options.record_height, options.frames};
+        VideoRecorder::Settings settings;
+        settings.path = options.record_path;
+        settings.width = options.record_width;
+        settings.height = options.record_height;
+        settings.frames = options.frames;
+        settings.live = !options.headless;
+        settings.say = std::move(say);
         Keep(recorders, error, LoadVideoRecorder(settings, error));
     }
     if (!options.contact_sheet_path.empty()) {

@@ -147,6 +147,7 @@ class Session {
     int stop_signal_ = 0;
     std::string failure_;
     Clock::time_point stop_time_;
+    Clock::time_point started_;  // when the main loop began
 
     std::mutex outcome_mutex_;
     std::condition_variable outcome_changed_;
@@ -159,7 +160,7 @@ class Session {
 
 bool Session::PrepareOutputs() {
     std::string error;
-    recorders_ = MakeRecorders(options_, error);
+    recorders_ = MakeRecorders(options_, error, Message);
     if (!error.empty() || (windowed_ && !Window::DisplayNamed(error))) {
         Message(error);
         return false;
@@ -380,6 +381,7 @@ int Session::EventWaitMilliseconds() {
 
 void Session::MainLoop() {
     const auto start = Clock::now();
+    started_ = start;
     auto last_progress = start;
     Watchdog watchdog(Watchdog::CpuTimeOf(show_));
     pc::Frame frame;
@@ -540,6 +542,14 @@ int Session::Finish() {
     for (const auto& recorder : recorders_)
         recorder->Finish();
     CheckRecorders();
+    // A show that ran to its end leaves its last figures on the terminal: all of it, at the
+    // speed of the whole run with every recording finished.
+    if (!windowed_ && outcome_.kind == Outcome::Kind::Exited && stop_reason_ == StopReason::None) {
+        progress_.Update(machine_->PublishedNow(), frames_.load(std::memory_order_relaxed),
+                         timeline_.Current(),
+                         std::chrono::duration<double>(Clock::now() - started_).count());
+        progress_.Keep();
+    }
     if (options_.verbose && window_) {
         Message(window_->Report());
         Message("window: " + std::to_string(mailbox_.Taken()) + " frames taken with their sound, " +

@@ -50,7 +50,7 @@ void SharpScaler::MakeTaps(int source, int target, Taps& taps) {
     }
 }
 
-void SharpScaler::Scale(const FrameImage& image, uint32_t* out, int stride) {
+void SharpScaler::Prepare(const FrameImage& image) {
     if (across_.source != image.width) MakeTaps(image.width, width_, across_);
     if (down_.source != image.height) MakeTaps(image.height, height_, down_);
     std::array<uint32_t, 256> colours;
@@ -61,34 +61,41 @@ void SharpScaler::Scale(const FrameImage& image, uint32_t* out, int stride) {
 
     const size_t width = static_cast<size_t>(width_);
     rows_.resize(static_cast<size_t>(image.height) * width);
-    std::vector<uint32_t> source(static_cast<size_t>(image.width));
+    source_.resize(static_cast<size_t>(image.width));
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* indices = &image.indices[static_cast<size_t>(y * image.width)];
         for (int x = 0; x < image.width; ++x)
-            source[static_cast<size_t>(x)] = colours[indices[x]];
+            source_[static_cast<size_t>(x)] = colours[indices[x]];
         uint32_t* row = &rows_[static_cast<size_t>(y) * width];
         for (size_t x = 0; x < width; ++x) {
             const int first = across_.first[x];
             row[x] = across_.count[x] == 1
-                         ? source[static_cast<size_t>(first)]
-                         : Blend(&source[static_cast<size_t>(first)],
+                         ? source_[static_cast<size_t>(first)]
+                         : Blend(&source_[static_cast<size_t>(first)],
                                  &across_.weights[static_cast<size_t>(across_.offset[x])],
                                  across_.count[x], 1, across_.total);
         }
     }
+}
 
+const uint32_t* SharpScaler::Row(int y, uint32_t* scratch) const {
+    const size_t width = static_cast<size_t>(width_);
+    const size_t i = static_cast<size_t>(y);
+    const uint32_t* first = &rows_[static_cast<size_t>(down_.first[i]) * width];
+    if (down_.count[i] == 1) return first;
+    const uint32_t* weights = &down_.weights[static_cast<size_t>(down_.offset[i])];
+    for (size_t x = 0; x < width; ++x)
+        scratch[x] = Blend(first + x, weights, down_.count[i], width, down_.total);
+    return scratch;
+}
+
+void SharpScaler::Scale(const FrameImage& image, uint32_t* out, int stride) {
+    Prepare(image);
     for (int y = 0; y < height_; ++y) {
         uint32_t* target = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
                                                        static_cast<ptrdiff_t>(y) * stride);
-        const size_t i = static_cast<size_t>(y);
-        const uint32_t* first = &rows_[static_cast<size_t>(down_.first[i]) * width];
-        if (down_.count[i] == 1) {
-            std::memcpy(target, first, width * sizeof(uint32_t));
-            continue;
-        }
-        const uint32_t* weights = &down_.weights[static_cast<size_t>(down_.offset[i])];
-        for (size_t x = 0; x < width; ++x)
-            target[x] = Blend(first + x, weights, down_.count[i], width, down_.total);
+        const uint32_t* row = Row(y, target);
+        if (row != target) std::memcpy(target, row, static_cast<size_t>(width_) * sizeof(uint32_t));
     }
 }
 

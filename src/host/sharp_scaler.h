@@ -19,6 +19,13 @@ class SharpScaler {
     // `stride` bytes from one row to the next.
     void Scale(const FrameImage& image, uint32_t* out, int stride);
 
+    // The same row by row, for a consumer that can make use of rows that repeat: after
+    // Prepare, Row(y) is output row y, either one of the scaler's own rows, the same pointer
+    // for every output row that copies that source row, or a blend drawn into `scratch`
+    // (Width() pixels).
+    void Prepare(const FrameImage& image);
+    const uint32_t* Row(int y, uint32_t* scratch) const;
+
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -38,7 +45,8 @@ class SharpScaler {
     int height_;
     Taps across_;
     Taps down_;
-    std::vector<uint32_t> rows_;  // the source rows scaled across, one after another
+    std::vector<uint32_t> rows_;    // the source rows scaled across, one after another
+    std::vector<uint32_t> source_;  // one source row in colours
 };
 
 }  // namespace host

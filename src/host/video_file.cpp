@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace host {
@@ -20,14 +21,30 @@ constexpr AVRational kPictureTimeBase{1, kPictureTicksPerSecond};
 constexpr AVRational kSoundTimeBase{1, kSoundRate};
 // The mode-13h refresh in picture ticks: 800 x 449 dots at 25.175 MHz.
 constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
-// H.264: a key frame every two seconds, and the quality a viewer does not tell from the
-// source. x264's fastest preset, as the show's hard-edged pictures need none of the finer
-// search: it keeps up several times faster than the others, its files a fifth larger, and
-// without B-frames or CABAC they play on the oldest phones. AAC at a rate that keeps the
-// module's bright samples.
-constexpr int kKeyFrameInterval = 140;
+// H.264: the quality a viewer does not tell from the source. x264's fastest preset, as the show's
+// hard-edged pictures need none of the finer search: it keeps up several times faster than the
+// others, its files a fifth larger, and without B-frames or CABAC they play on the oldest phones.
+// AAC at a rate that keeps the module's bright samples.
 constexpr const char* kQuality = "16";
 constexpr int64_t kAacBitRate = 256000;
+
+// FFV1 cuts a picture into rows and columns of slices, with at least as many columns as rows
+// and fewer than twice as many. Its slice threads take the slices one by one as they come
+// free, so a few slices for each thread keep them all busy to the end of the picture, where
+// one slice each would leave most waiting for the slowest.
+constexpr int kFfv1SlicesPerThread = 4;
+
+int Ffv1Slices(int threads) {
+    const int wanted = std::max(1, threads) * kFfv1SlicesPerThread;
+    int best = 0;
+    for (int rows = 2; rows < 32; ++rows) {
+        for (int columns = rows; columns < 2 * rows; ++columns) {
+            const int slices = rows * columns;
+            if (slices >= wanted && (best == 0 || slices < best)) best = slices;
+        }
+    }
+    return best;
+}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -52,32 +69,64 @@ constexpr int32_t kYr = 11966, kYg = 40254, kYb = 4064;
 constexpr int32_t kUr = -6596, kUg = -22189, kUb = 28785;
 constexpr int32_t kVr = 28785, kVg = -26145, kVb = -2640;
 
-// Each 2 x 2 block of pixels gives four Y and the Cb and Cr of its mean colour.
-void ToYuv420(const uint32_t* rgb, int width, int height, AVFrame& yuv) {
-    for (int y = 0; y < height; y += 2) {
-        const uint32_t* top = rgb + static_cast<ptrdiff_t>(y) * width;
-        const uint32_t* bottom = top + width;
-        uint8_t* luma[2] = {yuv.data[0] + static_cast<ptrdiff_t>(y) * yuv.linesize[0],
-                            yuv.data[0] + static_cast<ptrdiff_t>(y + 1) * yuv.linesize[0]};
-        uint8_t* cb = yuv.data[1] + static_cast<ptrdiff_t>(y / 2) * yuv.linesize[1];
-        uint8_t* cr = yuv.data[2] + static_cast<ptrdiff_t>(y / 2) * yuv.linesize[2];
-        for (int x = 0; x < width; x += 2) {
-            int32_t r = 0, g = 0, b = 0;
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t c = (k < 2 ? top : bottom)[x + (k & 1)];
-                const int32_t cr8 = c >> 16 & 0xFF, cg8 = c >> 8 & 0xFF, cb8 = c & 0xFF;
-                luma[k / 2][x + (k & 1)] = static_cast<uint8_t>(
-                    (kYr * cr8 + kYg * cg8 + kYb * cb8 + (16 << 16) + 32768) >> 16);
-                r += cr8;
-                g += cg8;
-                b += cb8;
-            }
-            // The sums are four pixels': 18 bits down, with 128 as the middle.
-            cb[x / 2] =
-                static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + (128 << 18) + (1 << 17)) >> 18);
-            cr[x / 2] =
-                static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + (128 << 18) + (1 << 17)) >> 18);
+uint8_t Luma(uint32_t c) {
+    const int32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return static_cast<uint8_t>((kYr * r + kYg * g + kYb * b + (16 << 16) + 32768) >> 16);
+}
+
+void LumaRow(const uint32_t* rgb, int width, uint8_t* luma) {
+    for (int x = 0; x < width; ++x)
+        luma[x] = Luma(rgb[x]);
+}
+
+// Each 2 x 2 block of pixels gives the Cb and Cr of its mean colour.
+void ChromaRow(const uint32_t* top, const uint32_t* bottom, int width, uint8_t* cb, uint8_t* cr) {
+    for (int x = 0; x < width; x += 2) {
+        int32_t r = 0, g = 0, b = 0;
+        for (const uint32_t c : {top[x], top[x + 1], bottom[x], bottom[x + 1]}) {
+            r += c >> 16 & 0xFF;
+            g += c >> 8 & 0xFF;
+            b += c & 0xFF;
         }
+        // The sums are four pixels': 18 bits down, with 128 as the middle.
+        cb[x / 2] =
+            static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + (128 << 18) + (1 << 17)) >> 18);
+        cr[x / 2] =
+            static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + (128 << 18) + (1 << 17)) >> 18);
+    }
+}
+
+// A scaled-up picture repeats each source row several times over: each distinct row (and
+// pair of rows) is converted once and copied where it repeats, which is most of the work
+// saved at 1600 x 1200.
+void ToYuv420(const SharpScaler& scaler, uint32_t* scratch, AVFrame& yuv) {
+    const int width = scaler.Width();
+    const uint32_t* last_row = nullptr;
+    const uint32_t* last_pair[2] = {nullptr, nullptr};
+    auto plane = [&](int p, int y) {
+        return yuv.data[p] + static_cast<ptrdiff_t>(y) * yuv.linesize[p];
+    };
+    for (int y = 0; y < scaler.Height(); y += 2) {
+        const uint32_t* rows[2] = {scaler.Row(y, scratch), scaler.Row(y + 1, scratch + width)};
+        for (int k = 0; k < 2; ++k) {
+            const bool blended = rows[k] == scratch + k * width;
+            if (rows[k] == last_row && !blended) {
+                std::memcpy(plane(0, y + k), plane(0, y + k - 1), static_cast<size_t>(width));
+            } else {
+                LumaRow(rows[k], width, plane(0, y + k));
+            }
+            last_row = blended ? nullptr : rows[k];
+        }
+        const bool repeat = y > 0 && rows[0] == last_pair[0] && rows[1] == last_pair[1] &&
+                            rows[0] != scratch && rows[1] != scratch + width;
+        if (repeat) {
+            for (int p = 1; p <= 2; ++p)
+                std::memcpy(plane(p, y / 2), plane(p, y / 2 - 1), static_cast<size_t>(width / 2));
+        } else {
+            ChromaRow(rows[0], rows[1], width, plane(1, y / 2), plane(2, y / 2));
+        }
+        last_pair[0] = rows[0];
+        last_pair[1] = rows[1];
     }
 }
 
@@ -131,39 +180,27 @@ FramePtr FramePool::Get() {
 
 PictureConverter::PictureConverter(VideoFormat format, int width, int height)
     : format_(format),
-      width_(width),
-      height_(height),
-      pool_(format == VideoFormat::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_0RGB32, width, height) {
-    if (format_ == VideoFormat::Mp4) {
-        staging_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        pixels_ = staging_.data();
-        stride_ = width * 4;
-    } else {
-        frame_ = pool_.Get();
-        pixels_ = reinterpret_cast<uint32_t*>(frame_->data[0]);
-        stride_ = frame_->linesize[0];
-    }
-}
+      pool_(format == VideoFormat::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_0RGB32, width, height),
+      scaler_(width, height),
+      scratch_(2 * static_cast<size_t>(width)) {}
 
 PictureConverter::~PictureConverter() = default;
 
-FramePtr PictureConverter::Take(int64_t pts) {
-    FramePtr taken;
+FramePtr PictureConverter::Make(const FrameImage& image, int64_t pts) {
+    FramePtr frame = pool_.Get();
     if (format_ == VideoFormat::Matroska) {
-        taken = std::move(frame_);
-        frame_ = pool_.Get();
-        pixels_ = reinterpret_cast<uint32_t*>(frame_->data[0]);
-        stride_ = frame_->linesize[0];
+        // FFV1 takes the pixels as they are.
+        scaler_.Scale(image, reinterpret_cast<uint32_t*>(frame->data[0]), frame->linesize[0]);
     } else {
-        taken = pool_.Get();
-        ToYuv420(staging_.data(), width_, height_, *taken);
-        taken->color_range = AVCOL_RANGE_MPEG;
-        taken->colorspace = AVCOL_SPC_BT709;
-        taken->color_primaries = AVCOL_PRI_BT709;
-        taken->color_trc = AVCOL_TRC_BT709;
+        scaler_.Prepare(image);
+        ToYuv420(scaler_, scratch_.data(), *frame);
+        frame->color_range = AVCOL_RANGE_MPEG;
+        frame->colorspace = AVCOL_SPC_BT709;
+        frame->color_primaries = AVCOL_PRI_BT709;
+        frame->color_trc = AVCOL_TRC_BT709;
     }
-    taken->pts = pts;
-    return taken;
+    frame->pts = pts;
+    return frame;
 }
 
 std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width, int height,
@@ -192,6 +229,7 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
             context->pix_fmt = AV_PIX_FMT_0RGB32;
             context->gop_size = 1;
             context->level = 3;
+            context->slices = Ffv1Slices(threads);
             // Golomb-Rice codes the long runs of a scaled-up picture in little time.
             av_opt_set(context->priv_data, "coder", "rice", 0);
         } else {
@@ -220,6 +258,12 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
 
 Encoder::~Encoder() {
     avcodec_free_context(&context_);
+}
+
+std::string Encoder::Setup() const {
+    if (context_->extradata == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(context_->extradata),
+                       static_cast<size_t>(std::max(context_->extradata_size, 0)));
 }
 
 int Encoder::FrameSize() const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_image.h"
+#include "host/sharp_scaler.h"
 #include "host/video_format.h"
 
 struct AVBufferPool;
@@ -22,6 +24,8 @@ namespace host {
 // is exactly 1796 of them, so its frames fall on whole ticks.
 constexpr int kPictureTicksPerSecond = 125875;
 constexpr int kSoundRate = 48000;
+// H.264 starts afresh with a key frame every two seconds of mode 13h.
+constexpr int kKeyFrameInterval = 140;
 
 // Owned FFmpeg objects.
 struct FrameDeleter {
@@ -51,7 +55,7 @@ class FramePool {
     std::vector<AVBufferPool*> planes_;
 };
 
-// Turns 0RGB32 pictures (0x00RRGGBB in a native word) into frames in the codec's own pixel
+// Scales frame images to the file's size and turns them into frames in the codec's own pixel
 // format; one for each thread that converts.
 class PictureConverter {
   public:
@@ -60,21 +64,14 @@ class PictureConverter {
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
 
-    // Where to draw the next picture, and the bytes from one of its rows to the next.
-    uint32_t* Pixels() const { return pixels_; }
-    int Stride() const { return stride_; }
-    // The drawn picture as a new frame for the encoder, stamped with `pts`; empty when out
-    // of memory.
-    FramePtr Take(int64_t pts);
+    // `image` as a new frame for the encoder, stamped with `pts`.
+    FramePtr Make(const FrameImage& image, int64_t pts);
 
   private:
     VideoFormat format_;
-    int width_, height_;
     FramePool pool_;
-    FramePtr frame_;  // FFV1 takes the pixels as they are: they are drawn straight into it
-    std::vector<uint32_t> staging_;  // H.264: drawn here, then converted to YUV
-    uint32_t* pixels_ = nullptr;
-    int stride_ = 0;
+    SharpScaler scaler_;
+    std::vector<uint32_t> scratch_;  // two rows, for blended ones
 };
 
 // One encoder of the format's picture or sound codec.
@@ -83,6 +80,7 @@ class Encoder {
     enum class Kind { Picture, Sound };
     // `threads` is for the codec's own threads (0: as many as it likes). Empty, with the
     // reason in `error`, when the codec is missing from the libraries or will not open.
+    // Encoders opened alike write the same stream set-up (Setup()).
     static std::unique_ptr<Encoder> Open(VideoFormat format, Kind kind, int width, int height,
                                          int threads, std::string& error);
     ~Encoder();
@@ -94,6 +92,8 @@ class Encoder {
     bool Encode(const AVFrame* frame, std::vector<PacketPtr>& packets);
 
     AVCodecContext* Context() const { return context_; }
+    // The codec's set-up as the container keeps it.
+    std::string Setup() const;
     // Samples a sound frame must have (the last may have fewer).
     int FrameSize() const;
 

@@ -1,9 +1,11 @@
-// The machine's thread draws each frame and queues it; workers scale it to the file's size
-// and convert it (and, for FFV1, encode it); one writer takes the results in order, encodes
-// H.264, places the sound under the pictures and writes the file.
+// The machine's thread draws each frame and queues it. Lanes, each with an encoder of its
+// own, take runs of frames from the queue, scale and convert them and encode them; one writer
+// takes the encoded frames in order, places the sound under the pictures and writes the file.
 #include "host/video_recorder.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -14,7 +16,6 @@ extern "C" {
 #include <algorithm>
 
 #include "host/output_lock.h"
-#include "host/sharp_scaler.h"
 
 namespace host {
 namespace {
@@ -22,7 +23,19 @@ namespace {
 // Sound that comes before the first recorded frame is kept this long, for the part of it
 // that may still lie under that frame.
 constexpr size_t kEarlySoundSeconds = 2;
-constexpr int kThreadsPerFfv1Encoder = 4;
+// An FFV1 encoder keeps a buffer for the largest packet it could ever make, some 150 bytes a
+// pixel (300 MB at 1600 x 1200): so there are few of them, each coding its slices on many
+// threads.
+constexpr int kMaxFfv1Encoders = 2;
+constexpr int kThreadsPerFfv1Encoder = 6;
+// x264's frame threads wait on one another's rows and on the one that feeds them: beyond
+// about five, more of them add little, and a lane of its own does better.
+constexpr int kThreadsPerX264 = 5;
+// Frames that may wait for the encoders: 7 s of the show, some 64 KB each in mode 13h, to
+// ride out a slow stretch while the show plays.
+constexpr size_t kQueueFrames = 512;
+// Encoders beside a show that plays give it the processor first.
+constexpr int kLiveNiceness = 10;
 
 int UsableProcessors() {
     cpu_set_t set;
@@ -47,15 +60,14 @@ int64_t TicksToSamples(int64_t ticks) {
 }  // namespace
 
 struct VideoRecorder::Job {
-    uint64_t sequence = 0;
     bool sound = false;
     pc::Time time = 0;  // of the frame, or of the first sample
-    // A frame: its image, unless it repeats the one before.
-    FrameImage image;
+    // A frame: its image (a repeated frame shares the one before's), and once encoded its
+    // packets.
+    std::shared_ptr<const FrameImage> image;
     bool repeat = false;
     int64_t pts = 0;
     bool done = false;
-    FramePtr picture;
     std::vector<PacketPtr> packets;
     // Sound.
     std::vector<int16_t> samples;
@@ -65,40 +77,42 @@ struct VideoRecorder::Job {
 VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     const auto format = VideoFormatOf(settings.path);
     if (!format) {
-        failure_ = "cannot record to " + settings.path + ": the name must end in .mkv or .mp4";
+        failure_.Set("cannot record to " + settings.path + ": the name must end in .mkv or .mp4");
         return;
     }
     format_ = *format;
-    const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
-    const bool mkv = format_ == VideoFormat::Matroska;
     std::string error;
     lock_ = OpenLockedOutput(settings.path, error);
     if (lock_ < 0) {
-        failure_ = error;
+        failure_.Set(error);
         return;
     }
-    // An FFV1 encoder holds some 300 MB at 1600 x 1200, so rather than one for every
-    // processor each codes its frames in slices on several threads of its own.
-    const int per_encoder = std::min(threads, kThreadsPerFfv1Encoder);
-    const int workers = mkv ? std::max(1, threads / per_encoder) : threads;
-    for (int i = 0; i < (mkv ? workers : 1); ++i) {
-        auto encoder = Encoder::Open(format_, Encoder::Kind::Picture, settings.width,
-                                     settings.height, mkv ? per_encoder : 0, error);
-        if (!encoder) {
-            failure_ = "cannot record to " + settings.path + ": " + error;
-            return;
-        }
-        encoders_.push_back(std::move(encoder));
+    const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
+    int lanes = 1;
+    if (format_ == VideoFormat::Matroska) {
+        lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, kMaxFfv1Encoders);
+    } else {
+        lanes = std::max(1, threads / kThreadsPerX264);
+        run_frames_ = kKeyFrameInterval;
     }
-    file_ = VideoFile::Create(settings.path, format_, *encoders_[0], error);
+    encoder_threads_ = (threads + lanes - 1) / lanes;
+    // One encoder opened here says at once whether they can be, and sets up the stream.
+    const auto encoder = OpenEncoder(error);
+    if (!encoder) {
+        failure_.Set("cannot record to " + settings.path + ": " + error);
+        return;
+    }
+    setup_ = encoder->Setup();
+    file_ = VideoFile::Create(settings.path, format_, *encoder, error);
     if (!file_) {
-        failure_ = error;
+        failure_.Set(error);
         return;
     }
-    max_queued_frames_ = static_cast<size_t>(2 * threads + 8);
-    for (int i = 0; i < workers; ++i) {
-        workers_.emplace_back([this] { Work(); });
-    }
+    // Room for every lane's run and the next.
+    max_queued_frames_ = std::max(settings.queue_frames > 0 ? settings.queue_frames : kQueueFrames,
+                                  static_cast<size_t>(lanes + 1) * run_frames_);
+    for (int i = 0; i < lanes; ++i)
+        lanes_.emplace_back([this] { Encode(); });
     writer_ = std::thread([this] { Write(); });
 }
 
@@ -107,17 +121,13 @@ VideoRecorder::~VideoRecorder() {
     if (lock_ >= 0) close(lock_);
 }
 
-std::string VideoRecorder::Failure() const {
-    std::lock_guard lock(mutex_);
-    return failure_;
+std::unique_ptr<Encoder> VideoRecorder::OpenEncoder(std::string& error) const {
+    return Encoder::Open(format_, Encoder::Kind::Picture, settings_.width, settings_.height,
+                         encoder_threads_, error);
 }
 
-void VideoRecorder::SetFailure(const std::string& failure) {
-    {
-        std::lock_guard lock(mutex_);
-        if (failure_.empty()) failure_ = failure;
-    }
-    space_.notify_all();
+void VideoRecorder::Fail(const std::string& failure) {
+    failure_.Set(failure, mutex_, {&space_, &work_, &done_});
 }
 
 int64_t VideoRecorder::SoundIndex(pc::Time time) const {
@@ -158,13 +168,11 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
     job->time = time;
     job->pts = Rescale(static_cast<int64_t>(time - origin_), pc::kNanosecondsPerSecond,
                        kPictureTicksPerSecond);
-    DrawFrame(frame, job->image);
-    job->repeat = SameImage(job->image, last_image_);
-    if (job->repeat) {
-        job->image = FrameImage();
-    } else {
-        last_image_ = job->image;
-    }
+    auto image = std::make_shared<FrameImage>();
+    DrawFrame(frame, *image);
+    job->repeat = last_image_ && SameImage(*image, *last_image_);
+    if (!job->repeat) last_image_ = std::move(image);
+    job->image = last_image_;
     Enqueue(std::move(job));
 }
 
@@ -197,63 +205,128 @@ void VideoRecorder::Enqueue(std::unique_ptr<Job> job) {
     {
         std::unique_lock lock(mutex_);
         if (!job->sound) {
-            space_.wait(
-                lock, [this] { return queued_frames_ < max_queued_frames_ || !failure_.empty(); });
-            ++queued_frames_;
+            auto room = [this] { return frames_.size() < max_queued_frames_ || failure_.Failed(); };
+            if (!room() && settings_.live && !said_slow_ && settings_.say) {
+                said_slow_ = true;
+                lock.unlock();
+                settings_.say(
+                    "the recording cannot keep up with the show, which slows down to wait for "
+                    "it; no frame is left out");
+                lock.lock();
+            }
+            space_.wait(lock, room);
         }
-        if (!failure_.empty()) return;
-        job->sequence = next_sequence_++;
+        if (failure_.Failed()) return;
+        if (!job->sound) frames_.push_back(job.get());
         jobs_.push_back(std::move(job));
     }
-    work_.notify_one();
+    work_.notify_all();
     done_.notify_all();
 }
 
-void VideoRecorder::Work() {
-    const size_t worker = [this] {
+VideoRecorder::Job* VideoRecorder::NextFrame(uint64_t index) {
+    std::unique_lock lock(mutex_);
+    work_.wait(lock, [&] { return index < front_frame_ + frames_.size() || closing_; });
+    if (index >= front_frame_ + frames_.size()) return nullptr;
+    return frames_[index - front_frame_];
+}
+
+// Hands the packets to the frames they belong to, one a frame in order: a frame before a
+// packet's own that has none is whole without one. With `all`, the frames still waiting are
+// whole too.
+void VideoRecorder::Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all) {
+    {
         std::lock_guard lock(mutex_);
-        return static_cast<size_t>(busy_workers_++);
-    }();
-    SharpScaler scaler(settings_.width, settings_.height);
-    PictureConverter converter(format_, settings_.width, settings_.height);
-    Encoder* encoder = format_ == VideoFormat::Matroska ? encoders_[worker].get() : nullptr;
-    for (;;) {
-        Job* job = nullptr;
-        {
-            std::unique_lock lock(mutex_);
-            auto claimable = [this] {
-                next_claim_ = std::max(next_claim_, front_sequence_);
-                while (next_claim_ < front_sequence_ + jobs_.size() &&
-                       jobs_[next_claim_ - front_sequence_]->sound)
-                    ++next_claim_;
-                return next_claim_ < front_sequence_ + jobs_.size();
-            };
-            work_.wait(lock, [&] { return claimable() || closing_; });
-            if (!claimable()) return;
-            job = jobs_[next_claim_++ - front_sequence_].get();
-        }
-        if (!job->repeat) {
-            scaler.Scale(job->image, converter.Pixels(), converter.Stride());
-            job->picture = converter.Take(job->pts);
-            if (encoder) {
-                if (!encoder->Encode(job->picture.get(), job->packets)) {
-                    SetFailure("cannot record to " + settings_.path + ": the FFV1 encoder failed");
-                }
-                job->picture.reset();
+        for (PacketPtr& packet : packets) {
+            while (pending.size() > 1 && pending.front()->pts < packet->pts) {
+                pending.front()->done = true;
+                pending.pop_front();
             }
+            if (pending.empty()) break;
+            pending.front()->packets.push_back(std::move(packet));
+            pending.front()->done = true;
+            pending.pop_front();
         }
+        if (all) {
+            for (Job* job : pending)
+                job->done = true;
+            pending.clear();
+        }
+    }
+    packets.clear();
+    done_.notify_all();
+}
+
+void VideoRecorder::Encode() {
+    pthread_setname_np(pthread_self(), "video encoder");
+    // The codec's own threads, started from this one, inherit its niceness.
+    if (settings_.live) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLiveNiceness);
+    const bool mkv = format_ == VideoFormat::Matroska;
+    PictureConverter converter(format_, settings_.width, settings_.height);
+    std::unique_ptr<Encoder> encoder;
+    std::shared_ptr<const FrameImage> last_image;
+    FramePtr last_picture;  // H.264 codes a repeated frame again
+    std::vector<PacketPtr> packets;
+    std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
+    for (;;) {
+        uint64_t first = 0;
         {
             std::lock_guard lock(mutex_);
-            job->done = true;
+            first = next_run_;
+            next_run_ += run_frames_;
         }
-        done_.notify_all();
+        Job* job = nullptr;
+        for (uint64_t index = first; index < first + run_frames_; ++index) {
+            job = NextFrame(index);
+            if (!job) break;
+            // A repeated FFV1 frame is the same bytes again, which the writer has.
+            if (!failure_.Failed() && !(mkv && job->repeat)) {
+                if (!encoder) {
+                    std::string error;
+                    encoder = OpenEncoder(error);
+                    if (encoder && encoder->Setup() != setup_) {
+                        encoder.reset();
+                        error = "its encoders do not agree on the stream's set-up";
+                    }
+                    if (!encoder) Fail("cannot record to " + settings_.path + ": " + error);
+                }
+                if (encoder) {
+                    FramePtr picture;
+                    if (job->image == last_image && last_picture) {
+                        picture.reset(av_frame_clone(last_picture.get()));
+                        picture->pts = job->pts;
+                    } else {
+                        picture = converter.Make(*job->image, job->pts);
+                        if (!mkv) {
+                            last_image = job->image;
+                            last_picture.reset(av_frame_clone(picture.get()));
+                        }
+                    }
+                    job->image.reset();
+                    if (!encoder->Encode(picture.get(), packets)) {
+                        Fail("cannot record to " + settings_.path + ": the picture encoder failed");
+                    }
+                }
+            }
+            pending.push_back(job);
+            Deliver(packets, pending, mkv);
+        }
+        // A run of H.264 ends its stream: the frames still inside the encoder come out.
+        if (encoder && !mkv) {
+            if (!encoder->Encode(nullptr, packets)) {
+                Fail("cannot record to " + settings_.path + ": the picture encoder failed");
+            }
+            encoder.reset();
+        }
+        Deliver(packets, pending, true);
+        if (!job) return;
     }
 }
 
 void VideoRecorder::Write() {
+    pthread_setname_np(pthread_self(), "video writer");
     for (;;) {
         std::unique_ptr<Job> job;
-        bool failed = false;
         {
             std::unique_lock lock(mutex_);
             done_.wait(lock, [this] {
@@ -263,12 +336,13 @@ void VideoRecorder::Write() {
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
-            ++front_sequence_;
-            if (!job->sound) --queued_frames_;
-            failed = !failure_.empty();
+            if (!job->sound) {
+                frames_.pop_front();
+                ++front_frame_;
+            }
         }
         space_.notify_all();
-        if (failed) continue;
+        if (failure_.Failed()) continue;
         if (job->sound) {
             WriteSound(*job);
         } else {
@@ -279,26 +353,18 @@ void VideoRecorder::Write() {
 
 void VideoRecorder::WriteFrame(Job& job) {
     packets_.clear();
-    if (format_ == VideoFormat::Matroska) {
+    if (format_ == VideoFormat::Matroska && job.repeat) {
         // Every FFV1 frame stands alone, so a repeated one is the same bytes again.
-        if (job.repeat) {
-            for (const PacketPtr& packet : last_packets_) {
-                packets_.emplace_back(av_packet_clone(packet.get()));
-                packets_.back()->pts = packets_.back()->dts = job.pts;
-            }
-        } else {
-            packets_ = std::move(job.packets);
+        for (const PacketPtr& packet : last_packets_) {
+            packets_.emplace_back(av_packet_clone(packet.get()));
+            packets_.back()->pts = packets_.back()->dts = job.pts;
+        }
+    } else {
+        packets_ = std::move(job.packets);
+        if (format_ == VideoFormat::Matroska) {
             last_packets_.clear();
             for (const PacketPtr& packet : packets_)
                 last_packets_.emplace_back(av_packet_clone(packet.get()));
-        }
-    } else {
-        FramePtr picture(job.repeat ? av_frame_clone(last_picture_.get()) : job.picture.release());
-        picture->pts = job.pts;
-        last_picture_.reset(av_frame_clone(picture.get()));
-        if (!encoders_[0]->Encode(picture.get(), packets_)) {
-            SetFailure("cannot record to " + settings_.path + ": the H.264 encoder failed");
-            return;
         }
     }
     if (last_pts_ >= 0) frame_ticks_ = job.pts - last_pts_;
@@ -306,7 +372,7 @@ void VideoRecorder::WriteFrame(Job& job) {
     for (PacketPtr& packet : packets_) {
         if (packet->duration == 0) packet->duration = frame_ticks_;
         if (!file_->WritePicture(packet.get())) {
-            SetFailure(file_->Error());
+            Fail(file_->Error());
             return;
         }
     }
@@ -351,7 +417,7 @@ void VideoRecorder::ReleaseSound(int64_t until, bool pad) {
     const int64_t count = pad ? wanted : ready;
     if (count == 0) return;
     if (!file_->WriteSound(held_.data(), static_cast<size_t>(count))) {
-        SetFailure(file_->Error());
+        Fail(file_->Error());
         return;
     }
     held_.erase(held_.begin(), held_.begin() + 2 * count);
@@ -367,27 +433,17 @@ void VideoRecorder::Finish() {
     }
     work_.notify_all();
     done_.notify_all();
-    for (std::thread& worker : workers_)
-        worker.join();
+    for (std::thread& lane : lanes_)
+        lane.join();
     done_.notify_all();
     writer_.join();
-    if (Failure().empty()) {
-        if (format_ == VideoFormat::Mp4) {
-            packets_.clear();
-            if (!encoders_[0]->Encode(nullptr, packets_)) {
-                SetFailure("cannot record to " + settings_.path + ": the H.264 encoder failed");
-            }
-            for (PacketPtr& packet : packets_) {
-                if (packet->duration == 0) packet->duration = frame_ticks_;
-                if (!file_->WritePicture(packet.get())) SetFailure(file_->Error());
-            }
-        }
+    if (!failure_.Failed()) {
         converted_.clear();
         resampler_.Finish(converted_);
         EmitSound(converted_);
         if (started_) ReleaseSound(TicksToSamples(last_pts_ + frame_ticks_), true);
     }
-    if (!file_->Close()) SetFailure(file_->Error());
+    if (!file_->Close()) Fail(file_->Error());
 }
 
 }  // namespace host

@@ -146,8 +146,7 @@ TEST_F(VideoRecorderTest, MatroskaHoldsEveryPixelAtItsTimeWithTheSoundBelow) {
 
     // The sound lasts as long as the pictures, within one sample, and the click of frame 4
     // sounds at frame 4's time.
-    const double seconds = kFrames * kRefresh / 1e9;
-    EXPECT_NEAR(static_cast<double>(video.left.size()), seconds * 48000, 1.0);
+    EXPECT_NEAR(static_cast<double>(video.left.size()), kFrames * kRefresh / 1e9 * 48000, 1.0);
     EXPECT_NEAR(static_cast<double>(Peak(video.left)), 4 * kRefresh / 1e9 * 48000, 2.0);
 }
 
@@ -170,9 +169,7 @@ TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
     // The encoder's priming comes before time 0, where a player skips it. Then the sound
     // lasts as long as the pictures, within one AAC frame, with the click at frame 20's time.
     EXPECT_EQ(video.sound_start, -1024);
-    const double seconds = kFrames * kRefresh / 1e9;
-    const auto end = static_cast<int64_t>(video.left.size()) + video.sound_start;
-    EXPECT_NEAR(static_cast<double>(end), seconds * 48000, 1024);
+    EXPECT_NEAR(static_cast<double>(video.SoundEnd()), video.PictureSeconds() * 48000, 1024);
     const auto click = static_cast<int64_t>(Peak(video.left)) + video.sound_start;
     EXPECT_NEAR(static_cast<double>(click), 20 * kRefresh / 1e9 * 48000, 2.0);
     // Close to the source colours, though not exact: a pixel in the middle of a 5 x 6 block.
@@ -185,6 +182,67 @@ TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
     EXPECT_NEAR(static_cast<int>(pixel & 0xFF), dac[2] * 255 / 63, 12);
 }
 
+// Several encoders share an H.264 recording, each coding runs that start with a key frame:
+// the file holds every frame once, in order, and each run plays from its key frame.
+TEST_F(VideoRecorderTest, Mp4RunsCodedApartJoinIntoOneStream) {
+    const std::string path = base.string() + ".mp4";
+    VideoRecorder::Settings settings = Settings(path, 320, 240);
+    settings.threads = 3 * 5;  // three encoders
+    const int kFrames = 3 * kKeyFrameInterval + 20;
+    {
+        VideoRecorder recorder(settings);
+        Feed(recorder, kFrames, 0);
+        recorder.Finish();
+        ASSERT_EQ(recorder.Failure(), "");
+    }
+    const DecodedVideo video = DecodeVideo(path, true);
+    ASSERT_EQ(video.pts.size(), size_t{kFrames});
+    for (int n = 0; n < kFrames; ++n) {
+        const auto i = static_cast<size_t>(n);
+        EXPECT_EQ(video.pts[i] - video.pts[0], 1796 * n) << n;
+        EXPECT_EQ(video.key[i], n % kKeyFrameInterval == 0) << n;
+    }
+    EXPECT_NEAR(static_cast<double>(video.SoundEnd()), video.PictureSeconds() * 48000, 1024);
+    // The frames of each run are its own: the first and last of one, the first of the next.
+    for (const int n : {139, 140, 281, 439}) {
+        FrameImage image;
+        DrawFrame(*MakeFrame(static_cast<uint64_t>(n)), image);
+        const uint32_t pixel = video.pixels[static_cast<size_t>(n)][120 * 320 + 150];
+        const uint8_t* dac = &image.dac[image.indices[100 * 320 + 150] * 3u];
+        EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), dac[0] * 255 / 63, 12) << n;
+        EXPECT_NEAR(static_cast<int>(pixel & 0xFF), dac[2] * 255 / 63, 12) << n;
+    }
+}
+
+// When the encoder falls a whole queue behind, the machine waits for it: nothing is dropped.
+// A show that plays in real time says so once; a headless run, which waits by design, does
+// not.
+TEST_F(VideoRecorderTest, AFullQueueMakesTheShowWaitAndALiveShowSaysSo) {
+    for (const bool live : {true, false}) {
+        const std::string path = base.string() + ".mkv";
+        VideoRecorder::Settings settings = Settings(path, 1600, 1200);
+        settings.threads = 1;
+        settings.queue_frames = 2;
+        settings.live = live;
+        std::vector<std::string> said;
+        settings.say = [&](const std::string& text) { said.push_back(text); };
+        const int kFrames = 12;
+        {
+            VideoRecorder recorder(settings);
+            Feed(recorder, kFrames, 0);
+            recorder.Finish();
+            ASSERT_EQ(recorder.Failure(), "");
+        }
+        EXPECT_EQ(DecodeVideo(path, false).pts.size(), size_t{kFrames});
+        if (live) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find("cannot keep up with the show"), std::string::npos);
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
+    }
+}
+
 // A process killed in the middle of a recording, with no chance to finish the file, leaves
 // one that plays up to the last second or so before the kill.
 TEST_F(VideoRecorderTest, AKilledRecordingStillPlaysUpToNearTheKill) {
@@ -193,10 +251,21 @@ TEST_F(VideoRecorderTest, AKilledRecordingStillPlaysUpToNearTheKill) {
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            auto* recorder = new VideoRecorder(Settings(path, 640, 480));
+            VideoRecorder::Settings settings = Settings(path, 640, 480);
+            settings.queue_frames = 8;  // the feeding waits until most frames are encoded
+            auto* recorder = new VideoRecorder(settings);
             Feed(*recorder, 400, 0);
-            // Long enough for the workers to have written all but the last frames.
-            usleep(1'000'000);
+            // Until the workers have written all but the last frames: the file has stopped
+            // growing for a second (a fragment of MP4 goes out whole, after up to a second's
+            // frames).
+            std::error_code error;
+            uintmax_t size = 0;
+            for (int still = 0, i = 0; still < 5 && i < 100; ++i) {
+                usleep(200'000);
+                const uintmax_t now = fs::file_size(path, error);
+                still = now == size ? still + 1 : 0;
+                size = now;
+            }
             raise(SIGKILL);
         }
         int status = 0;
@@ -267,11 +336,7 @@ TEST_F(VideoRecorderTest, AStopSignalLeavesAFinishedFile) {
     EXPECT_EQ(run.exit_code, 143) << run.err;
     const DecodedVideo decoded = DecodeVideo(video, false);
     ASSERT_GE(decoded.pts.size(), 70u);
-    const double seconds =
-        static_cast<double>(decoded.pts.back() - decoded.pts.front()) / kPictureTicksPerSecond +
-        kRefresh / 1e9;
-    const auto samples = static_cast<int64_t>(decoded.left.size()) + decoded.sound_start;
-    EXPECT_NEAR(static_cast<double>(samples), seconds * 48000, 1024);
+    EXPECT_NEAR(static_cast<double>(decoded.SoundEnd()), decoded.PictureSeconds() * 48000, 1024);
 }
 
 }  // namespace

@@ -23,10 +23,21 @@ struct DecodedVideo {
     AVRational picture_time_base{0, 1};
     int sound_rate = 0;
     std::vector<int64_t> pts;                   // picture times in picture_time_base
+    std::vector<bool> key;                      // whether each picture is a key frame
     std::vector<std::vector<uint32_t>> pixels;  // kept when asked for
     std::vector<int16_t> left;                  // the sound's left channel
     int64_t sound_start =
         0;  // the first sample's time in samples: below 0 for an encoder's priming
+
+    // From the first picture's start to the last one's end, the last as long as the one
+    // before it.
+    double PictureSeconds() const {
+        if (pts.size() < 2) return 0;
+        const int64_t last = pts.back() - pts[pts.size() - 2];
+        return static_cast<double>(pts.back() - pts.front() + last) * av_q2d(picture_time_base);
+    }
+    // The sample at which the sound ends, counted from the first picture's time.
+    int64_t SoundEnd() const { return static_cast<int64_t>(left.size()) + sound_start; }
 };
 
 inline DecodedVideo DecodeVideo(const std::string& path, bool keep_pixels) {
@@ -62,6 +73,7 @@ inline DecodedVideo DecodeVideo(const std::string& path, bool keep_pixels) {
         while (avcodec_receive_frame(decoder, frame) == 0) {
             if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
                 video.pts.push_back(frame->best_effort_timestamp);
+                video.key.push_back(frame->key_frame != 0);
                 if (keep_pixels) {
                     std::vector<uint32_t> out(static_cast<size_t>(frame->width * frame->height));
                     rgb = sws_getCachedContext(rgb, frame->width, frame->height,
