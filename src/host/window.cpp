@@ -1,6 +1,6 @@
-// SDL2 presentation: the frame uploaded once in the renderer's own pixel format, enlarged by
-// whole factors into a render target, and that drawn into the 4:3 rectangle, linearly when
-// the last step is not whole. Nothing is drawn unless a frame changed or the window asks.
+// SDL2 presentation: the frame uploaded once to the picture (OpenGL's shader or SDL's
+// renderer), which draws it into the 4:3 rectangle. Nothing is drawn unless a frame changed
+// or the window asks.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/png_file.h"
+#include "host/renderer_picture.h"
+#include "host/shader_picture.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -25,24 +26,6 @@ bool HasDisplay() {
         if (value && *value) return true;
     }
     return false;
-}
-
-// The first 32-bit RGB format the renderer takes as it is; the GPU ignores the unused byte.
-uint32_t NativeFormat(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-            const Uint32 format = info.texture_formats[i];
-            if (SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4 &&
-                !SDL_ISPIXELFORMAT_FOURCC(format)) {
-                return format;
-            }
-            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) {
-                return format;
-            }
-        }
-    }
-    return SDL_PIXELFORMAT_ARGB8888;
 }
 
 // The largest scale up to `most` whose window fits in `area`.
@@ -70,9 +53,7 @@ std::string WindowTitle(bool paused, bool muted, int volume) {
 }
 
 Window::~Window() {
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    picture_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last subsystem out also frees what SDL keeps for all of them (its D-Bus link).
@@ -126,29 +107,34 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
         }
         if (!settings.fullscreen) scale = fitting;
     }
+    // A renderer the user names is SDL's to find; else OpenGL with our own shader, where the
+    // system has it, and SDL's choice where not.
+    const bool try_shader = !std::getenv("SDL_RENDER_DRIVER");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kAspectWidth * scale, kAspectHeight * scale, flags);
+    if (try_shader) {
+        // The picture is flat: no depth or stencil buffer to allocate and swap.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
+    const Size size{kAspectWidth * scale, kAspectHeight * scale};
+    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags | (try_shader ? SDL_WINDOW_OPENGL : 0));
+    // No OpenGL at all: a window SDL's renderer can draw into still.
+    if (!window_ && try_shader) {
+        window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width, size.height, flags);
+    }
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError() + hint;
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        render_targets_ = info.flags & SDL_RENDERER_TARGETTEXTURE;
-        renderer_name_ = info.name ? info.name : "";
-    }
-    pixel_format_ = NativeFormat(renderer_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    std::string why_not;
+    if (try_shader && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
+        picture_ = MakeShaderPicture(window_, why_not);
+    if (!picture_) picture_ = MakeRendererPicture(window_, error);
+    if (!picture_) return false;
+    Present();
     SDL_StartTextInput();
     return true;
 }
@@ -157,92 +143,28 @@ void Window::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-bool Window::Upload(const FrameImage& image) {
-    const Size size{image.width, image.height};
-    if (!texture_ || !(size == source_)) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STREAMING,
-                                     size.width, size.height);
-        source_ = size;
-        last_.indices.clear();
-        if (!texture_) return false;
-    }
-    if (image.dac != last_.dac || last_.indices.empty()) {
-        SDL_PixelFormat* format = SDL_AllocFormat(pixel_format_);
-        if (!format) return false;
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* c = &image.dac[static_cast<size_t>(i) * 3];
-            colours_[i] = SDL_MapRGB(format, DacTo8(c[0]), DacTo8(c[1]), DacTo8(c[2]));
-        }
-        SDL_FreeFormat(format);
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    // The palette lookup is the one step no GPU path of SDL's takes: a texture of indices.
-    for (int y = 0; y < size.height; ++y) {
-        const uint8_t* in = &image.indices[static_cast<size_t>(y * size.width)];
-        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < size.width; ++x)
-            out[x] = colours_[in[x]];
-    }
-    SDL_UnlockTexture(texture_);
-    prescale_stale_ = true;
-    return true;
-}
-
 void Window::Show(const FrameImage& image) {
     if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
         image.indices == last_.indices) {
         ++frames_unchanged_;
         return;
     }
-    if (!Upload(image)) return;
+    if (!picture_->Upload(image)) return;
     last_ = image;
     ++frames_shown_;
     Present();
 }
 
 std::string Window::Report() const {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    return "window: " + renderer_name_ + " renderer, " + std::to_string(width) + " x " +
-           std::to_string(height) + ", " + std::to_string(frames_shown_) + " frames drawn, " +
+    const Size size = picture_->OutputSize();
+    return "window: " + picture_->Name() + ", " + std::to_string(size.width) + " x " +
+           std::to_string(size.height) + ", " + std::to_string(frames_shown_) + " frames drawn, " +
            std::to_string(frames_unchanged_) + " unchanged ones skipped, " +
            std::to_string(presents_) + " presents";
 }
 
 void Window::Present() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const ScalingPlan plan = PlanScaling(scaling_, source_, {width, height});
-    // Only the bars need black; a picture that fills the window is cleared by being drawn.
-    if (!texture_ || !(plan.target == Rect{0, 0, width, height})) SDL_RenderClear(renderer_);
-    if (texture_) {
-        SDL_Texture* picture = texture_;
-        // Whole factors alone (integer scaling) are one nearest-neighbour step; a render target
-        // is for the sharp kind, whose linear step must start from the enlarged picture.
-        if (plan.linear && !(plan.prescaled == source_) && render_targets_) {
-            if (!prescaled_ || !(prescaled_size_ == plan.prescaled)) {
-                if (prescaled_) SDL_DestroyTexture(prescaled_);
-                prescaled_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET,
-                                               plan.prescaled.width, plan.prescaled.height);
-                prescaled_size_ = plan.prescaled;
-                prescale_stale_ = true;
-            }
-            if (prescaled_ && prescale_stale_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-                SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                prescale_stale_ = false;
-            }
-            if (prescaled_) picture = prescaled_;
-        }
-        SDL_SetTextureScaleMode(picture, plan.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        const SDL_Rect target{plan.target.x, plan.target.y, plan.target.width, plan.target.height};
-        SDL_RenderCopy(renderer_, picture, nullptr, &target);
-    }
-    SDL_RenderPresent(renderer_);
+    picture_->Present(scaling_);
     ++presents_;
 }
 
@@ -267,7 +189,7 @@ void Window::HandleEvents(const Input& input, int timeout_ms) {
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 // The render target's contents are gone; the frame's own texture stays.
-                prescale_stale_ = true;
+                picture_->ContentsLost();
                 Present();
                 break;
             case SDL_KEYDOWN: {

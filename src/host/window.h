@@ -1,11 +1,12 @@
 // The SDL2 window: shows frames at 4:3, sharp at any size, toggles fullscreen, and sorts the
-// keys pressed in it into host commands and BIOS keys. No other file of the program includes
-// SDL's video parts.
+// keys pressed in it into host commands and BIOS keys. Only it and the pictures it draws with
+// (window_picture.h) include SDL's video parts.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +14,9 @@
 #include "host/frame_image.h"
 #include "host/key_mapping.h"
 #include "host/scaling.h"
+#include "host/window_picture.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace host {
 
@@ -60,23 +60,13 @@ class Window {
     void HandleEvents(const Input& input, int timeout_ms);
 
   private:
-    bool Upload(const FrameImage& image);
     void Present();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;    // the frame at its own size
-    SDL_Texture* prescaled_ = nullptr;  // the frame enlarged by whole factors
+    std::unique_ptr<WindowPicture> picture_;
     Scaling scaling_ = Scaling::Sharp;
-    uint32_t pixel_format_ = 0;  // the renderer's own, so uploads need no conversion
-    bool render_targets_ = false;
-    bool prescale_stale_ = true;
-    Size source_;
-    Size prescaled_size_;
     FrameImage last_;  // what the window shows, to skip frames that change nothing
-    std::array<uint32_t, 256> colours_{};
     bool video_started_ = false;
-    std::string renderer_name_;
     uint64_t frames_shown_ = 0, frames_unchanged_ = 0, presents_ = 0;
 };
 

@@ -16,6 +16,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/intro_process.h"
+#include "support/png_pixels.h"
 
 namespace host {
 namespace {
@@ -42,14 +43,7 @@ class PngRecorderTest : public ::testing::Test {
     }
 
     static std::vector<uint8_t> DecodeRgb(const std::string& path) {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        std::vector<uint8_t> rgb;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return rgb;
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-        return rgb;
+        return testing_support::ReadPngRgb(path).rgb;
     }
 
     static std::string Bytes(const std::string& path) { return testing_support::ReadFile(path); }

@@ -9,32 +9,13 @@
 #include <cmath>
 #include <vector>
 
+#include "support/scaling_model.h"
+
 namespace host {
 namespace {
 
-// weights[o][s]: how much of source pixel s output pixel o shows, along one axis.
-using Weights = std::vector<std::vector<double>>;
-
-Weights FollowAxis(int source, int prescaled, int target, bool linear) {
-    const int factor = prescaled / source;  // the nearest step repeats each pixel this often
-    Weights weights(static_cast<size_t>(target), std::vector<double>(source, 0.0));
-    for (int o = 0; o < target; ++o) {
-        // The output pixel's centre in prescaled texels.
-        const double u = (o + 0.5) * prescaled / target;
-        if (!linear) {
-            weights[o][std::min(prescaled - 1, static_cast<int>(u)) / factor] = 1.0;
-            continue;
-        }
-        const double t = u - 0.5;
-        const int left = static_cast<int>(std::floor(t));
-        const double fraction = t - left;
-        const int a = std::clamp(left, 0, prescaled - 1);
-        const int b = std::clamp(left + 1, 0, prescaled - 1);
-        weights[o][a / factor] += 1.0 - fraction;
-        weights[o][b / factor] += fraction;
-    }
-    return weights;
-}
+using testing_support::FollowAxis;
+using testing_support::Weights;
 
 struct Bands {
     double least_share = 1e9, most_share = 0;   // output pixels' worth of each source pixel
@@ -65,6 +46,37 @@ Bands Measure(const Weights& weights, int source) {
     return bands;
 }
 
+// The window's shader takes the two steps in one: it samples the frame itself, linearly, at a
+// point pulled to the texel's centre but near its edges (the same formula as its GLSL).
+Weights FollowShader(int source, int factor, int target, bool linear) {
+    Weights weights(static_cast<size_t>(target), std::vector<double>(source, 0.0));
+    const double solid = 0.5 - 0.5 / factor;
+    for (int o = 0; o < target; ++o) {
+        const double texel = (o + 0.5) * source / target;
+        if (!linear) {
+            weights[o][std::min(source - 1, static_cast<int>(texel))] = 1.0;
+            continue;
+        }
+        const double offset = texel - std::floor(texel) - 0.5;
+        const double moved =
+            std::floor(texel) + 0.5 + (offset - std::clamp(offset, -solid, solid)) * factor;
+        const double t = moved - 0.5;
+        const int left = static_cast<int>(std::floor(t));
+        const double fraction = t - left;
+        weights[o][std::clamp(left, 0, source - 1)] += 1.0 - fraction;
+        weights[o][std::clamp(left + 1, 0, source - 1)] += fraction;
+    }
+    return weights;
+}
+
+double MostApart(const Weights& a, const Weights& b) {
+    double most = 0;
+    for (size_t o = 0; o < a.size(); ++o)
+        for (size_t s = 0; s < a[o].size(); ++s)
+            most = std::max(most, std::abs(a[o][s] - b[o][s]));
+    return most;
+}
+
 TEST(Scaling, SharpAndIntegerGiveEverySourcePixelTheSameBand) {
     const struct {
         Scaling mode;
@@ -89,8 +101,9 @@ TEST(Scaling, SharpAndIntegerGiveEverySourcePixelTheSameBand) {
                     {c.source.height, plan.prescaled.height, plan.target.height}};
         for (const auto& axis : axes) {
             ASSERT_EQ(axis.prescaled % axis.source, 0);
-            const Bands bands = Measure(
-                FollowAxis(axis.source, axis.prescaled, axis.target, plan.linear), axis.source);
+            const Weights weights =
+                FollowAxis(axis.source, axis.prescaled, axis.target, plan.linear);
+            const Bands bands = Measure(weights, axis.source);
             const double band = static_cast<double>(axis.target) / axis.source;
             // The linear step's sampling spreads a blended pixel's share a little unevenly;
             // nearest neighbour alone is off by up to half a pixel and more.
@@ -102,6 +115,10 @@ TEST(Scaling, SharpAndIntegerGiveEverySourcePixelTheSameBand) {
             if (band >= 2) {
                 EXPECT_GE(bands.least_solid, static_cast<int>(band) - 1);
             }
+            // The window's shader takes the two steps in one pass, to the same effect.
+            EXPECT_LT(MostApart(weights, FollowShader(axis.source, axis.prescaled / axis.source,
+                                                      axis.target, plan.linear)),
+                      1e-9);
         }
     }
 }

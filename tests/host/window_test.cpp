@@ -20,7 +20,9 @@
 
 #include "support/decoded_video.h"
 #include "support/intro_process.h"
+#include "support/png_pixels.h"
 #include "support/pulse_server.h"
+#include "support/scaling_model.h"
 #include "support/x_server.h"
 
 namespace {
@@ -227,6 +229,88 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
         if (c.notice) {
             EXPECT_NE(run.err.find(c.notice), std::string::npos) << run.err;
         }
+    }
+}
+
+// What the window shows is the frame its F12 saves, scaled as planned: by OpenGL's shader, and
+// by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
+// drivers' linear filters aside, pixel for pixel.
+TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
+    if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
+    Xvfb server("1920x1080x24");
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        const char* renderer;  // SDL_RENDER_DRIVER, or nullptr
+        const char* drawn_by;  // as --verbose names it
+        host::Scaling scaling;
+    } cases[] = {
+        {{"--keys", "y25", "--scale", "3"}, nullptr, "opengl shader", host::Scaling::Sharp},
+        {{"--keys", "y25", "--scale", "3", "--scaling", "integer"},
+         nullptr,
+         "opengl shader",
+         host::Scaling::Integer},
+        // The text console, waiting for its first answer.
+        {{"--scale", "2"}, nullptr, "opengl shader", host::Scaling::Sharp},
+        {{"--keys", "y25", "--scale", "3"}, "opengl", "opengl renderer", host::Scaling::Sharp},
+        {{"--keys", "y25", "--scale", "2"}, "software", "software renderer", host::Scaling::Sharp},
+    };
+    for (const auto& c : cases) {
+        const std::string shots = TempPath("shots"), err_path = TempPath("err");
+        std::vector<std::string> args = {"--seed",           "1",  "--volume", "0", "--verbose",
+                                         "--screenshot-dir", shots};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing_support::WindowPixels shown;
+        const ProgramRun run = RunProgram(
+            args,
+            [&] {
+                InSilentWindowOn(server.Display());
+                if (c.renderer) setenv("SDL_RENDER_DRIVER", c.renderer, 1);
+            },
+            std::chrono::seconds(60),
+            [&](pid_t) {
+                const std::string id = FindWindow(server.Display());
+                if (id.empty()) return;
+                // Into the maze; paused there, the picture holds still to be read.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                Press(server.Display(), id, "key F9");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                Press(server.Display(), id, "key F12");
+                WaitFor(
+                    [&] {
+                        return ReadFile(err_path).find("screenshot of frame") != std::string::npos;
+                    },
+                    std::chrono::seconds(10));
+                shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                Press(server.Display(), id, "key F10");
+            });
+        const std::string shown_as =
+            c.args.back() + (c.renderer ? std::string(" ") + c.renderer : "");
+        SCOPED_TRACE(shown_as);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("window: ") + c.drawn_by + ", "), std::string::npos)
+            << run.err;
+        std::smatch shot;
+        ASSERT_TRUE(std::regex_search(run.err, shot, std::regex("saved to ([^\n]+\\.png)\n")))
+            << run.err;
+        const testing_support::PngPixels frame = testing_support::ReadPngRgb(shot[1]);
+        std::filesystem::remove_all(shots);
+        ASSERT_FALSE(frame.rgb.empty());
+        const host::Size source{frame.width, frame.height};
+        ASSERT_GT(shown.width, 0);
+        const host::Size output{shown.width, shown.height};
+        const std::vector<uint8_t> expected = testing_support::PlannedPicture(
+            frame.rgb, source, host::PlanScaling(c.scaling, source, output), output);
+        ASSERT_EQ(expected.size(), shown.rgb.size());
+        int most = 0;
+        size_t off = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int difference = std::abs(expected[i] - shown.rgb[i]);
+            if (difference > 3) ++off;
+            most = std::max(most, difference);
+        }
+        EXPECT_EQ(off, 0u) << "of " << expected.size() << " components, most off by " << most;
     }
 }
 

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -77,5 +80,39 @@ class Xvfb {
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// What a window shows, as 8-bit RGB, 3 bytes a pixel: with no compositor, the screen's own
+// pixels under it. Empty when the window cannot be read.
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+inline WindowPixels CaptureWindow(const std::string& display, unsigned long window) {
+    WindowPixels pixels;
+    ::Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return pixels;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, window, &attributes)) {
+        if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height,
+                                      AllPlanes, ZPixmap)) {
+            pixels.width = attributes.width;
+            pixels.height = attributes.height;
+            pixels.rgb.reserve(static_cast<size_t>(pixels.width * pixels.height) * 3);
+            for (int y = 0; y < pixels.height; ++y) {
+                for (int x = 0; x < pixels.width; ++x) {
+                    // A 24-bit TrueColor screen: red, green, blue from the top byte down.
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    pixels.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+                    pixels.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+                    pixels.rgb.push_back(static_cast<uint8_t>(pixel));
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(connection);
+    return pixels;
+}
 
 }  // namespace testing_support
