@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/fullscreen.h"
 #include "host/renderer_picture.h"
 #include "host/shader_picture.h"
 #include "pc/keyboard.h"
@@ -53,6 +54,7 @@ std::string WindowTitle(bool paused, bool muted, int volume) {
 }
 
 Window::~Window() {
+    fullscreen_.reset();
     picture_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -105,13 +107,12 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
                      std::to_string(area.w) + " x " + std::to_string(area.h) + "); using " +
                      std::to_string(fitting);
         }
-        if (!settings.fullscreen) scale = fitting;
+        scale = fitting;
     }
     // A renderer the user names is SDL's to find; else OpenGL with our own shader, where the
     // system has it, and SDL's choice where not.
     const bool try_shader = !std::getenv("SDL_RENDER_DRIVER");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (try_shader) {
         // The picture is flat: no depth or stencil buffer to allocate and swap.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -134,6 +135,9 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
         picture_ = MakeShaderPicture(window_, why_not);
     if (!picture_) picture_ = MakeRendererPicture(window_, error);
     if (!picture_) return false;
+    // Made at its windowed size first, so that leaving fullscreen has a size to go back to.
+    fullscreen_ = std::make_unique<Fullscreen>(window_);
+    if (settings.fullscreen) fullscreen_->Set(true);
     Present();
     SDL_StartTextInput();
     return true;
@@ -169,8 +173,7 @@ void Window::Present() {
 }
 
 void Window::ToggleFullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_->Set(!fullscreen_->On());
 }
 
 void Window::HandleEvents(const Input& input, int timeout_ms) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/fullscreen.h"
 #include "host/key_mapping.h"
 #include "host/scaling.h"
 #include "host/window_picture.h"
@@ -64,6 +65,7 @@ class Window {
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
+    std::unique_ptr<Fullscreen> fullscreen_;
     Scaling scaling_ = Scaling::Sharp;
     FrameImage last_;  // what the window shows, to skip frames that change nothing
     bool video_started_ = false;

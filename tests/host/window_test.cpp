@@ -232,6 +232,28 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
     }
 }
 
+// Whether the window's pixels are the screenshot `png` scaled by `scaling` for the window's
+// size, up to the rounding of the drivers' linear filters: "" if so, else how far off.
+std::string OffPlan(const std::string& png, const testing_support::WindowPixels& shown,
+                    host::Scaling scaling) {
+    const testing_support::PngPixels frame = testing_support::ReadPngRgb(png);
+    if (frame.rgb.empty()) return "no screenshot in " + png;
+    if (shown.width == 0) return "the window could not be read";
+    const host::Size source{frame.width, frame.height}, output{shown.width, shown.height};
+    const std::vector<uint8_t> expected = testing_support::PlannedPicture(
+        frame.rgb, source, host::PlanScaling(scaling, source, output), output);
+    int most = 0;
+    size_t off = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const int difference = std::abs(expected[i] - shown.rgb[i]);
+        if (difference > 3) ++off;
+        most = std::max(most, difference);
+    }
+    if (off == 0) return "";
+    return std::to_string(off) + " of " + std::to_string(expected.size()) +
+           " components off, the most by " + std::to_string(most);
+}
+
 // What the window shows is the frame its F12 saves, scaled as planned: by OpenGL's shader, and
 // by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
 // drivers' linear filters aside, pixel for pixel.
@@ -294,23 +316,80 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
         std::smatch shot;
         ASSERT_TRUE(std::regex_search(run.err, shot, std::regex("saved to ([^\n]+\\.png)\n")))
             << run.err;
-        const testing_support::PngPixels frame = testing_support::ReadPngRgb(shot[1]);
+        EXPECT_EQ(OffPlan(shot[1], shown, c.scaling), "");
         std::filesystem::remove_all(shots);
-        ASSERT_FALSE(frame.rgb.empty());
-        const host::Size source{frame.width, frame.height};
-        ASSERT_GT(shown.width, 0);
-        const host::Size output{shown.width, shown.height};
-        const std::vector<uint8_t> expected = testing_support::PlannedPicture(
-            frame.rgb, source, host::PlanScaling(c.scaling, source, output), output);
-        ASSERT_EQ(expected.size(), shown.rgb.size());
-        int most = 0;
-        size_t off = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const int difference = std::abs(expected[i] - shown.rgb[i]);
-            if (difference > 3) ++off;
-            most = std::max(most, difference);
+    }
+}
+
+host::Rect WindowPlace(const std::string& display, const std::string& id) {
+    const std::string shell = Xdotool(display, "getwindowgeometry --shell " + id);
+    std::smatch x, y;
+    const host::Size size = WindowSize(display, id);
+    if (!std::regex_search(shell, x, std::regex("X=(-?[0-9]+)")) ||
+        !std::regex_search(shell, y, std::regex("Y=(-?[0-9]+)"))) {
+        return {};
+    }
+    return {std::stoi(x[1]), std::stoi(y[1]), size.width, size.height};
+}
+
+// F11 covers the screen with the whole picture between bars, and F11 again brings the window
+// back at its size, the picture whole: on a bare X server, where nobody but the program can
+// make the window fullscreen, and under a window manager, which does it when asked.
+TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
+    if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "on a bare X server");
+        if (managed && !HaveProgram("openbox")) {
+            std::printf("no openbox: fullscreen under a window manager not tried\n");
+            continue;
         }
-        EXPECT_EQ(off, 0u) << "of " << expected.size() << " components, most off by " << most;
+        Xvfb server("1920x1080x24");
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        std::unique_ptr<testing_support::WindowManager> manager;
+        if (managed) {
+            manager = std::make_unique<testing_support::WindowManager>(server.Display());
+            ASSERT_TRUE(manager->Ready()) << "openbox did not start";
+        }
+        const std::string shots = TempPath("shots"), err_path = TempPath("err");
+        testing_support::WindowPixels full, windowed;
+        host::Rect full_place, windowed_place;
+        const ProgramRun run = RunProgram(
+            {"--keys", "y25", "--seed", "1", "--volume", "0", "--verbose", "--screenshot-dir",
+             shots},
+            [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(60),
+            [&](pid_t) {
+                const std::string id = FindWindow(server.Display());
+                if (id.empty()) return;
+                const auto toggle_and_capture = [&](host::Size size, int screenshot,
+                                                    testing_support::WindowPixels& pixels,
+                                                    host::Rect& place) {
+                    Press(server.Display(), id, "key F11");
+                    WaitFor([&] { return WindowSize(server.Display(), id) == size; },
+                            std::chrono::seconds(10));
+                    // The first frame at the new size drawn, then the one to compare with.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    place = WindowPlace(server.Display(), id);
+                    Press(server.Display(), id, "key F12");
+                    const std::string saved = "intro-000" + std::to_string(screenshot) + ".png";
+                    WaitFor([&] { return ReadFile(err_path).find(saved) != std::string::npos; },
+                            std::chrono::seconds(10));
+                    pixels = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                };
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                Press(server.Display(), id, "key F9");
+                toggle_and_capture({1920, 1080}, 1, full, full_place);
+                toggle_and_capture({960, 720}, 2, windowed, windowed_place);
+                Press(server.Display(), id, "key F10");
+            });
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(full_place, (host::Rect{0, 0, 1920, 1080}));
+        EXPECT_EQ((host::Size{windowed_place.width, windowed_place.height}),
+                  (host::Size{960, 720}));
+        EXPECT_NE(run.err.find("window: opengl shader, 960 x 720, "), std::string::npos) << run.err;
+        EXPECT_EQ(OffPlan(shots + "/intro-0001.png", full, host::Scaling::Sharp), "");
+        EXPECT_EQ(OffPlan(shots + "/intro-0002.png", windowed, host::Scaling::Sharp), "");
+        std::filesystem::remove_all(shots);
     }
 }
 

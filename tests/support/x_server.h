@@ -2,6 +2,7 @@
 // Started and stopped by the test itself, so it runs the same on a desktop and in CI.
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -79,6 +80,61 @@ class Xvfb {
 
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A window manager (openbox) on an X server of ours, for what a desktop does differently from
+// a bare server: it decorates, places and makes windows fullscreen itself.
+class WindowManager {
+  public:
+    explicit WindowManager(const std::string& display) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            setenv("DISPLAY", display.c_str(), 1);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Running once it names its window on the root window (EWMH's check).
+        for (int i = 0; i < 250 && !ready_ && pid_ > 0; ++i) {
+            ready_ = Announced(display);
+            if (!ready_) usleep(20000);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Ready() const { return ready_; }
+
+  private:
+    static bool Announced(const std::string& display) {
+        ::Display* connection = XOpenDisplay(display.c_str());
+        if (!connection) return false;
+        const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", True);
+        bool named = false;
+        if (check != None) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            named =
+                XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False,
+                                   XA_WINDOW, &type, &format, &items, &left, &data) == Success &&
+                items == 1;
+            if (data) XFree(data);
+        }
+        XCloseDisplay(connection);
+        return named;
+    }
+
+    pid_t pid_ = -1;
+    bool ready_ = false;
 };
 
 // What a window shows, as 8-bit RGB, 3 bytes a pixel: with no compositor, the screen's own
