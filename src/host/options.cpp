@@ -310,7 +310,7 @@ constexpr OptionRow kOptions[] = {
      .window = true},
     {.name = "--screenshot-dir",
      .value = "DIR",
-     .help = "where F12 saves its screenshots, made at the first one when missing (default: the "
+     .help = "where F12 saves its screenshots, making DIR when missing (default: the "
              "current folder)",
      .set = SetText<&Options::screenshot_dir>,
      .needs = "a directory",

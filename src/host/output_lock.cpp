@@ -74,18 +74,17 @@ std::unique_ptr<OutputLock> OutputLock::Take(const std::string& path, std::strin
     return std::unique_ptr<OutputLock>(new OutputLock(fd));
 }
 
-std::unique_ptr<OutputLock> OutputLock::TakeFolder(const std::string& path, const std::string& what,
-                                                   std::string& error) {
+bool MakeWritableFolder(const std::string& path, const std::string& what, std::string& error) {
     namespace fs = std::filesystem;
     const std::string cannot = "cannot write " + what + " to " + path + ": ";
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::is_directory(path, ec)) {
         error = cannot + "it is not a folder";
-        return nullptr;
+        return false;
     }
     if (!fs::create_directories(path, ec) && ec) {
         error = cannot + ec.message();
-        return nullptr;
+        return false;
     }
     // Writing a file is the only sure test: permissions, read-only mounts and quotas all
     // answer here. The process id keeps the probe off any file of the user's and off the
@@ -95,8 +94,14 @@ std::unique_ptr<OutputLock> OutputLock::TakeFolder(const std::string& path, cons
     fs::remove(probe, ec);
     if (!writable) {
         error = cannot + "the directory takes no files";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<OutputLock> OutputLock::TakeFolder(const std::string& path, const std::string& what,
+                                                   std::string& error) {
+    if (!MakeWritableFolder(path, what, error)) return nullptr;
     return Take(path, error);
 }
 

@@ -20,15 +20,18 @@ namespace host {
 // -1 with one sentence in `error` when the file cannot be opened or another run holds it.
 int OpenLockedOutput(const std::string& path, std::string& error);
 
+// For an output that writes files into a folder: makes the folder and its parents when
+// missing and checks at once that it takes files (so a run does not find out after minutes).
+// False with one sentence, "cannot write `what` to DIR: ...", when not.
+bool MakeWritableFolder(const std::string& path, const std::string& what, std::string& error);
+
 // A lock held for the object's life by a descriptor of its own.
 class OutputLock {
   public:
     // Locks the folder or file at `path`, which must exist: a file is opened for writing,
     // without truncating it. Null with one sentence in `error` when another run holds it.
     static std::unique_ptr<OutputLock> Take(const std::string& path, std::string& error);
-    // For an output that writes files into a folder: makes the folder and its parents when
-    // missing, checks at once that it takes files (so a run does not find out after minutes),
-    // and locks it. Null with one sentence, "cannot write `what` to DIR: ...", when not.
+    // For an output that writes files into a folder: MakeWritableFolder, then the lock.
     static std::unique_ptr<OutputLock> TakeFolder(const std::string& path, const std::string& what,
                                                   std::string& error);
     ~OutputLock();

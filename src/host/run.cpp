@@ -21,6 +21,7 @@
 #include "host/frame_image.h"
 #include "host/frame_mailbox.h"
 #include "host/key_feed.h"
+#include "host/output_lock.h"
 #include "host/pacer.h"
 #include "host/png_file.h"
 #include "host/printable.h"
@@ -165,15 +166,12 @@ bool Session::PrepareOutputs() {
         Message(error);
         return false;
     }
-    if (windowed_ && !options_.screenshot_dir.empty()) {
-        // Found at F12 only, a file in the folder's place would cost the user every screenshot.
-        std::error_code ec;
-        const std::filesystem::path shots(options_.screenshot_dir);
-        if (std::filesystem::exists(shots, ec) && !std::filesystem::is_directory(shots, ec)) {
-            Message("cannot save screenshots to " + options_.screenshot_dir +
-                    ": it is not a folder");
-            return false;
-        }
+    // Made and tried now, as --png's folder is: found at F12 only, a folder that cannot be
+    // written would cost the user every screenshot.
+    if (windowed_ && !options_.screenshot_dir.empty() &&
+        !MakeWritableFolder(options_.screenshot_dir, "screenshots", error)) {
+        Message(error);
+        return false;
     }
     if (windowed_) {
         // Before the show, so a notice of no sound device comes before its first question.

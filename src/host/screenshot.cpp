@@ -28,7 +28,7 @@ std::string SaveScreenshot(const FrameImage& image, const std::string& directory
     if (image.indices.empty()) return "no frame to save yet";
     const std::filesystem::path folder = directory.empty() ? "." : directory;
     std::error_code ec;
-    // Made at the first screenshot, as --png makes its folder, so a run without one leaves none.
+    // The run made it at its start; made again if it has gone since.
     if (!std::filesystem::exists(folder, ec) && !std::filesystem::create_directories(folder, ec) &&
         ec) {
         return "cannot save a screenshot: cannot make " + folder.string() + ": " + ec.message();

@@ -36,13 +36,32 @@ TEST(Screenshot, NumberedFilesInAFolderMadeWhenMissing) {
     fs::remove_all(dir);
 }
 
-// A file where the folder should be is found before the show, not at the first F12: no window
-// opens (the display named need not even exist).
-TEST(Screenshot, AFileInTheFolderPlaceEndsTheRunBeforeItStarts) {
-    const testing_support::ProgramRun run = testing_support::RunProgram(
-        {"--keys", "n", "--screenshot-dir", "/dev/null"}, [] { setenv("DISPLAY", ":9999", 1); });
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "intro: cannot save screenshots to /dev/null: it is not a folder\n");
+// The folder is made and tried before the show, as --png's is, not at the first F12: a file in
+// its place or a folder that cannot be made ends the run before a window opens (the display
+// named need not even exist).
+TEST(Screenshot, TheFolderIsMadeOrRefusedBeforeTheRunStarts) {
+    const fs::path missing = testing_support::TempPath("new-shots");
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {"/dev/null", "intro: cannot write screenshots to /dev/null: it is not a folder"},
+        {"/dev/null/shots", "intro: cannot write screenshots to /dev/null/shots: Not a directory"},
+        // Made; the run then fails for the display, not for the folder.
+        {missing.string(), "intro: cannot reach the display :9999"},
+    };
+    for (const auto& c : cases) {
+        const testing_support::ProgramRun run = testing_support::RunProgram(
+            {"--keys", "n", "--screenshot-dir", c.folder}, [] { setenv("DISPLAY", ":9999", 1); });
+        EXPECT_EQ(run.exit_code, 1) << c.folder;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // Refused before anything else starts, the display not tried.
+        if (c.folder != missing) {
+            EXPECT_EQ(run.err, c.message + "\n");
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(missing));
+    fs::remove_all(missing);
 }
 
 }  // namespace
