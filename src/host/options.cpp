@@ -298,6 +298,18 @@ constexpr OptionRow kOptions[] = {
          },
      .needs = "sharp, integer or nearest",
      .window = true},
+    {.name = "--renderer",
+     .value = "NAME",
+     .help = "how the window draws: auto (the default: OpenGL on a GPU, the CPU where OpenGL is "
+             "software, else SDL's renderer), opengl, cpu or sdl",
+     .set =
+         [](const OptionRow&, std::string_view value, Options& o) {
+             const std::optional<Renderer> renderer = RendererNamed(value);
+             if (renderer) o.renderer = *renderer;
+             return renderer.has_value();
+         },
+     .needs = "auto, opengl, cpu or sdl",
+     .window = true},
     {.name = "--fullscreen",
      .help = "starts in fullscreen",
      .set = SetSwitch<&Options::fullscreen>,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/scaling.h"
+#include "host/window_picture.h"
 
 namespace host {
 
@@ -41,6 +42,7 @@ struct Options {
     std::optional<int> scale;  // unset: the largest up to 3 that fits the display
     bool fullscreen = false;
     Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
     int volume = 100;            // percent, of the sound device only
     bool verbose = false;        // the window's and the sound device's figures at the end
     std::string screenshot_dir;  // empty: the current folder

@@ -186,7 +186,8 @@ bool Session::PrepareOutputs() {
 bool Session::OpenWindow() {
     auto window = std::make_unique<Window>();
     std::string error, notice;
-    if (!window->Open({options_.scale, options_.fullscreen, options_.scaling}, error, notice)) {
+    if (!window->Open({options_.scale, options_.fullscreen, options_.scaling, options_.renderer},
+                      error, notice)) {
         Fail(error);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <SDL_opengl.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -119,6 +120,13 @@ struct Gl {
 constexpr GLuint kCornerAttribute = 0;
 // The picture's rectangle as a strip of two triangles; the viewport places it.
 constexpr GLfloat kCorners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+
+// Mesa's rasterisers on the CPU name themselves so.
+bool IsSoftware(std::string_view renderer) {
+    for (const std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(name) != std::string_view::npos) return true;
+    return false;
+}
 
 class ShaderPicture final : public WindowPicture {
   public:
@@ -247,7 +255,8 @@ class ShaderPicture final : public WindowPicture {
 
 }  // namespace
 
-std::unique_ptr<WindowPicture> MakeShaderPicture(SDL_Window* window, std::string& why_not) {
+std::unique_ptr<WindowPicture> MakeShaderPicture(SDL_Window* window, bool software,
+                                                 std::string& why_not) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         why_not = std::string("no OpenGL context: ") + SDL_GetError();
@@ -260,6 +269,12 @@ std::unique_ptr<WindowPicture> MakeShaderPicture(SDL_Window* window, std::string
     if (!version || std::atoi(version) < 2) {
         SDL_GL_DeleteContext(context);
         why_not = "no OpenGL 2";
+        return nullptr;
+    }
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    if (!software && renderer && IsSoftware(renderer)) {
+        SDL_GL_DeleteContext(context);
+        why_not = std::string("OpenGL is software (") + renderer + ")";
         return nullptr;
     }
     // In step with the display, as SDL's renderer is asked to be; where it cannot, as fast as

@@ -10,7 +10,8 @@
 namespace host {
 
 // Needs a window made with SDL_WINDOW_OPENGL. Nothing, with the reason in `why_not`, when the
-// system has no OpenGL 2 for it; the window then draws through SDL's renderer.
-std::unique_ptr<WindowPicture> MakeShaderPicture(SDL_Window* window, std::string& why_not);
+// system has no OpenGL 2 for it, or only a software one and `software` is false.
+std::unique_ptr<WindowPicture> MakeShaderPicture(SDL_Window* window, bool software,
+                                                 std::string& why_not);
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "host/fullscreen.h"
 #include "host/renderer_picture.h"
 #include "host/shader_picture.h"
+#include "host/surface_picture.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -109,9 +110,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
         }
         scale = fitting;
     }
-    // A renderer the user names is SDL's to find; else OpenGL with our own shader, where the
-    // system has it, and SDL's choice where not.
-    const bool try_shader = !std::getenv("SDL_RENDER_DRIVER");
+    // A renderer named in SDL_RENDER_DRIVER is SDL's to find.
+    Renderer renderer = settings.renderer;
+    if (renderer == Renderer::Auto && std::getenv("SDL_RENDER_DRIVER")) renderer = Renderer::Sdl;
+    const bool try_shader = renderer == Renderer::Auto || renderer == Renderer::OpenGl;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (try_shader) {
         // The picture is flat: no depth or stencil buffer to allocate and swap.
@@ -132,7 +134,11 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     }
     std::string why_not;
     if (try_shader && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
-        picture_ = MakeShaderPicture(window_, why_not);
+        picture_ = MakeShaderPicture(window_, renderer == Renderer::OpenGl, why_not);
+    // OpenGL on the CPU would rasterise every pixel of the window through a shader: scaling
+    // the frame ourselves costs a fraction of that.
+    if (!picture_ && (renderer == Renderer::Auto || renderer == Renderer::Cpu))
+        picture_ = MakeSurfacePicture(window_, why_not);
     if (!picture_) picture_ = MakeRendererPicture(window_, error);
     if (!picture_) return false;
     // Made at its windowed size first, so that leaving fullscreen has a size to go back to.

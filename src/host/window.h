@@ -28,6 +28,7 @@ struct WindowSettings {
     std::optional<int> scale;  // times 320 x 240; unset: the largest up to 3 that fits
     bool fullscreen = false;
     Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
 };
 
 class Window {

@@ -8,6 +8,14 @@
 
 namespace host {
 
+std::optional<Renderer> RendererNamed(std::string_view name) {
+    if (name == "auto") return Renderer::Auto;
+    if (name == "opengl") return Renderer::OpenGl;
+    if (name == "cpu") return Renderer::Cpu;
+    if (name == "sdl") return Renderer::Sdl;
+    return std::nullopt;
+}
+
 bool PaletteLookup::Write(const FrameImage& image, void* pixels, int pitch) {
     if (!mapped_ || image.dac != dac_) {
         SDL_PixelFormat* format = SDL_AllocFormat(format_);

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/frame_image.h"
 #include "host/scaling.h"
@@ -13,6 +15,17 @@
 struct SDL_Window;
 
 namespace host {
+
+// How the window draws its picture (--renderer).
+enum class Renderer {
+    Auto,    // OpenGL on a GPU, the CPU where OpenGL is software, else SDL's renderer
+    OpenGl,  // our shader, even on software OpenGL
+    Cpu,     // our own scaling into the window's framebuffer
+    Sdl,     // SDL's renderer (SDL_RENDER_DRIVER picks which of them)
+};
+
+// "auto", "opengl", "cpu", "sdl"; nothing for any other name.
+std::optional<Renderer> RendererNamed(std::string_view name);
 
 class WindowPicture {
   public:

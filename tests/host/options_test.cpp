@@ -81,9 +81,11 @@ TEST(Options, EachOptionSetsItsField) {
              o.scale = 2;
              o.fullscreen = true;
          })},
-        {{"--scaling", "integer", "--volume", "0", "--screenshot-dir", "shots", "--verbose"},
+        {{"--scaling", "integer", "--renderer", "cpu", "--volume", "0", "--screenshot-dir", "shots",
+          "--verbose"},
          With([](Options& o) {
              o.scaling = Scaling::Integer;
+             o.renderer = Renderer::Cpu;
              o.volume = 0;
              o.screenshot_dir = "shots";
              o.verbose = true;
@@ -150,6 +152,7 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--scale", "x"}, "--scale needs a whole number from 1 to 16, not x"},
         {{"--png="}, "--png needs a directory"},
         {{"--scaling", "blurry"}, "--scaling needs sharp, integer or nearest, not blurry"},
+        {{"--renderer", "vulkan"}, "--renderer needs auto, opengl, cpu or sdl, not vulkan"},
         {{"--volume", "101"}, "--volume needs a whole number from 0 to 100, not 101"},
         {{"--record", "show.avi"},
          "--record needs a file name ending in .mkv or .mp4, not show.avi"},

@@ -267,13 +267,20 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
         const char* drawn_by;  // as --verbose names it
         host::Scaling scaling;
     } cases[] = {
-        {{"--keys", "y25", "--scale", "3"}, nullptr, "opengl shader", host::Scaling::Sharp},
-        {{"--keys", "y25", "--scale", "3", "--scaling", "integer"},
+        // Under Xvfb OpenGL is Mesa's software one: the CPU scales.
+        {{"--keys", "y25", "--scale", "3"}, nullptr, "cpu scaling", host::Scaling::Sharp},
+        {{"--keys", "y25", "--renderer", "cpu", "--scaling", "integer"},
+         nullptr,
+         "cpu scaling",
+         host::Scaling::Integer},
+        // The text console, waiting for its first answer.
+        {{"--scale", "2"}, nullptr, "cpu scaling", host::Scaling::Sharp},
+        {{"--keys", "y25", "--renderer", "opengl"}, nullptr, "opengl shader", host::Scaling::Sharp},
+        {{"--keys", "y25", "--renderer", "opengl", "--scaling", "integer"},
          nullptr,
          "opengl shader",
          host::Scaling::Integer},
-        // The text console, waiting for its first answer.
-        {{"--scale", "2"}, nullptr, "opengl shader", host::Scaling::Sharp},
+        {{"--scale", "2", "--renderer", "opengl"}, nullptr, "opengl shader", host::Scaling::Sharp},
         {{"--keys", "y25", "--scale", "3"}, "opengl", "opengl renderer", host::Scaling::Sharp},
         {{"--keys", "y25", "--scale", "2"}, "software", "software renderer", host::Scaling::Sharp},
     };
@@ -306,8 +313,9 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
                 shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
                 Press(server.Display(), id, "key F10");
             });
-        const std::string shown_as =
-            c.args.back() + (c.renderer ? std::string(" ") + c.renderer : "");
+        std::string shown_as = c.renderer ? std::string("SDL_RENDER_DRIVER=") + c.renderer : "";
+        for (const std::string& arg : c.args)
+            shown_as += " " + arg;
         SCOPED_TRACE(shown_as);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -337,8 +345,10 @@ host::Rect WindowPlace(const std::string& display, const std::string& id) {
 // make the window fullscreen, and under a window manager, which does it when asked.
 TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
     if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
-    for (const bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "under a window manager" : "on a bare X server");
+    for (const auto& [managed, renderer] :
+         {std::pair{false, "auto"}, {false, "opengl"}, {true, "auto"}, {true, "opengl"}}) {
+        SCOPED_TRACE(std::string(managed ? "under a window manager" : "on a bare X server") +
+                     ", --renderer " + renderer);
         if (managed && !HaveProgram("openbox")) {
             std::printf("no openbox: fullscreen under a window manager not tried\n");
             continue;
@@ -355,7 +365,7 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
         host::Rect full_place, windowed_place;
         const ProgramRun run = RunProgram(
             {"--keys", "y25", "--seed", "1", "--volume", "0", "--verbose", "--screenshot-dir",
-             shots},
+             shots, "--renderer", renderer},
             [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(60),
             [&](pid_t) {
                 const std::string id = FindWindow(server.Display());
@@ -386,7 +396,8 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
         EXPECT_EQ(full_place, (host::Rect{0, 0, 1920, 1080}));
         EXPECT_EQ((host::Size{windowed_place.width, windowed_place.height}),
                   (host::Size{960, 720}));
-        EXPECT_NE(run.err.find("window: opengl shader, 960 x 720, "), std::string::npos) << run.err;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex("window: [a-z ]+, 960 x 720, ")))
+            << run.err;
         EXPECT_EQ(OffPlan(shots + "/intro-0001.png", full, host::Scaling::Sharp), "");
         EXPECT_EQ(OffPlan(shots + "/intro-0002.png", windowed, host::Scaling::Sharp), "");
         std::filesystem::remove_all(shots);

@@ -87,13 +87,15 @@ class Xvfb {
 class WindowManager {
   public:
     explicit WindowManager(const std::string& display) {
+        // Made before the fork: the child of a process with threads may only exec.
+        const std::string variable = "DISPLAY=" + display;
         pid_ = fork();
         if (pid_ == 0) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            setenv("DISPLAY", display.c_str(), 1);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            execlp("env", "env", variable.c_str(), "openbox", "--sm-disable",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         // Running once it names its window on the root window (EWMH's check).
