@@ -87,6 +87,18 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
         static_cast<Vga*>(c)->WritePort(port, value);
     };
     machine.MapPorts(kAttributeAddress, 0x10, handler);  // 3C0h..3CFh
+    // Mode X drawing writes the Map Mask, index and data, for nearly every span: the
+    // sequencer's pair has a write handler of its own, without the switch over every port.
+    PortHandler sequencer = handler;
+    sequencer.write = [](void* c, uint16_t port, uint8_t value) {
+        Vga& vga = *static_cast<Vga*>(c);
+        if (port == kSequencerIndex) {
+            vga.seq_index_ = value;
+        } else {
+            vga.WriteSequencer(value);
+        }
+    };
+    machine.MapPorts(kSequencerIndex, 2, sequencer);
     machine.MapPorts(kCrtcIndex, 2, handler);
     handler.steady_until = [](void* c, uint16_t, uint8_t mask) {
         return static_cast<Vga*>(c)->StatusSteadyUntil(mask);
@@ -160,6 +172,15 @@ void Vga::Routed() {
     chain4_ = seq_[kSeqMemoryMode] & kMemoryModeChain4;
     write_mask_ = kPlaneMasks[seq_[kSeqMapMask] & 0x0F];
     read_shift_ = 8 * (gc_[kGcReadMapSelect] & 3);
+}
+
+void Vga::WriteSequencer(uint8_t value) {
+    const uint8_t index = seq_index_ & 7;
+    seq_[index] = value;
+    // The routing follows from the value in hand: reading back the register just written, at
+    // an index only now known, stalls the processor on every span Mode X draws.
+    if (index == kSeqMapMask) write_mask_ = kPlaneMasks[value & 0x0F];
+    if (index == kSeqMemoryMode) chain4_ = value & kMemoryModeChain4;
 }
 
 void Vga::Write32(uint16_t offset, uint32_t value) {
@@ -327,13 +348,6 @@ uint8_t Vga::ReadPort(uint16_t port) {
 
 void Vga::WritePort(uint16_t port, uint8_t value) {
     switch (port) {
-        case kSequencerIndex:
-            seq_index_ = value;
-            break;
-        case kSequencerData:
-            seq_[seq_index_ & 7] = value;
-            Routed();
-            break;
         case kGraphicsIndex:
             gc_index_ = value;
             break;

@@ -117,10 +117,12 @@ class Vga : public TimedDevice {
     uint8_t crtc_index_ = 0;
     std::array<uint8_t, 0x19> crtc_{};
     bool attribute_flip_flop_ = false;
-    // The routing of CPU accesses as the sequencer and graphics controller set it, worked out
-    // by Routed() at each write to them: chain-4 from Memory Mode, the Map Mask as a byte mask
-    // over the four planes, the shift that picks the Read Map Select's plane.
+    // The routing of CPU accesses as the sequencer and graphics controller set it: chain-4
+    // from Memory Mode, the Map Mask as a byte mask over the four planes, the shift that picks
+    // the Read Map Select's plane. Worked out whole by Routed() at set-up and at each graphics
+    // controller write; WriteSequencer updates just what its register changes.
     void Routed();
+    void WriteSequencer(uint8_t value);
     bool chain4_ = false;
     uint32_t write_mask_ = 0xFFFFFFFF;
     int read_shift_ = 0;
