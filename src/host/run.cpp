@@ -161,7 +161,12 @@ class Session {
 
 bool Session::PrepareOutputs() {
     std::string error;
-    recorders_ = MakeRecorders(options_, error, Message);
+    recorders_ = MakeRecorders(options_, error, [this](const std::string& text) {
+        // On a line of its own, after what the show printed or the progress line.
+        progress_.Clear();
+        terminal_.EndLine();
+        Message(text);
+    });
     if (!error.empty() || (windowed_ && !Window::DisplayNamed(error))) {
         Message(error);
         return false;

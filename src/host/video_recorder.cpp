@@ -24,16 +24,19 @@ namespace {
 // that may still lie under that frame.
 constexpr size_t kEarlySoundSeconds = 2;
 // An FFV1 encoder keeps a buffer for the largest packet it could ever make, some 150 bytes a
-// pixel (300 MB at 1600 x 1200): so there are few of them, each coding its slices on many
-// threads.
+// pixel (300 MB at 1600 x 1200): so there are at most two, each coding its slices on many
+// threads. One alone would save 300 MB, but every picture waits for the last of its slices:
+// on a busy machine one of them is always late, and the one encoder took 1.6 times as long.
 constexpr int kMaxFfv1Encoders = 2;
 constexpr int kThreadsPerFfv1Encoder = 6;
 // x264's frame threads wait on one another's rows and on the one that feeds them: beyond
 // about five, more of them add little, and a lane of its own does better.
-constexpr int kThreadsPerX264 = 5;
+constexpr int kThreadsPerX264 = 3;
 // Frames that may wait for the encoders: 7 s of the show, some 64 KB each in mode 13h, to
 // ride out a slow stretch while the show plays.
 constexpr size_t kQueueFrames = 512;
+// Pictures converted ahead of a lane's encoder.
+constexpr size_t kFeedPictures = 2;
 // Encoders beside a show that plays give it the processor first.
 constexpr int kLiveNiceness = 10;
 
@@ -257,17 +260,28 @@ void VideoRecorder::Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& p
     done_.notify_all();
 }
 
+// The lane's pictures are coded on a thread of their own, so that this one scales and
+// converts the next picture while the codec works on the last: FFV1 codes a picture on its
+// slice threads while its caller waits.
 void VideoRecorder::Encode() {
     pthread_setname_np(pthread_self(), "video encoder");
-    // The codec's own threads, started from this one, inherit its niceness.
+    // The coding thread and the codec's own threads, started from this one, inherit its
+    // niceness.
     if (settings_.live) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLiveNiceness);
     const bool mkv = format_ == VideoFormat::Matroska;
+    FeedQueue feeds;
+    std::thread coder([&] { Code(feeds); });
     PictureConverter converter(format_, settings_.width, settings_.height);
-    std::unique_ptr<Encoder> encoder;
     std::shared_ptr<const FrameImage> last_image;
     FramePtr last_picture;  // H.264 codes a repeated frame again
-    std::vector<PacketPtr> packets;
-    std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
+    auto feed = [&](Feed item) {
+        {
+            std::unique_lock lock(feeds.mutex);
+            feeds.changed.wait(lock, [&] { return feeds.items.size() < kFeedPictures; });
+            feeds.items.push_back(std::move(item));
+        }
+        feeds.changed.notify_all();
+    };
     for (;;) {
         uint64_t first = 0;
         {
@@ -279,8 +293,50 @@ void VideoRecorder::Encode() {
         for (uint64_t index = first; index < first + run_frames_; ++index) {
             job = NextFrame(index);
             if (!job) break;
+            Feed item;
+            item.job = job;
             // A repeated FFV1 frame is the same bytes again, which the writer has.
             if (!failure_.Failed() && !(mkv && job->repeat)) {
+                if (job->image == last_image && last_picture) {
+                    item.picture.reset(av_frame_clone(last_picture.get()));
+                    item.picture->pts = job->pts;
+                } else {
+                    item.picture = converter.Make(*job->image, job->pts);
+                    if (!mkv) {
+                        last_image = job->image;
+                        last_picture.reset(av_frame_clone(item.picture.get()));
+                    }
+                }
+                job->image.reset();
+            }
+            feed(std::move(item));
+        }
+        Feed end;
+        end.run_ends = true;
+        end.last = job == nullptr;
+        feed(std::move(end));
+        if (!job) break;
+    }
+    coder.join();
+}
+
+void VideoRecorder::Code(FeedQueue& feeds) {
+    const bool mkv = format_ == VideoFormat::Matroska;
+    std::unique_ptr<Encoder> encoder;
+    std::vector<PacketPtr> packets;
+    std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
+    const std::string failed = "cannot record to " + settings_.path + ": ";
+    for (;;) {
+        Feed item;
+        {
+            std::unique_lock lock(feeds.mutex);
+            feeds.changed.wait(lock, [&] { return !feeds.items.empty(); });
+            item = std::move(feeds.items.front());
+            feeds.items.pop_front();
+        }
+        feeds.changed.notify_all();
+        if (item.job) {
+            if (item.picture && !failure_.Failed()) {
                 if (!encoder) {
                     std::string error;
                     encoder = OpenEncoder(error);
@@ -288,38 +344,24 @@ void VideoRecorder::Encode() {
                         encoder.reset();
                         error = "its encoders do not agree on the stream's set-up";
                     }
-                    if (!encoder) Fail("cannot record to " + settings_.path + ": " + error);
+                    if (!encoder) Fail(failed + error);
                 }
-                if (encoder) {
-                    FramePtr picture;
-                    if (job->image == last_image && last_picture) {
-                        picture.reset(av_frame_clone(last_picture.get()));
-                        picture->pts = job->pts;
-                    } else {
-                        picture = converter.Make(*job->image, job->pts);
-                        if (!mkv) {
-                            last_image = job->image;
-                            last_picture.reset(av_frame_clone(picture.get()));
-                        }
-                    }
-                    job->image.reset();
-                    if (!encoder->Encode(picture.get(), packets)) {
-                        Fail("cannot record to " + settings_.path + ": the picture encoder failed");
-                    }
+                if (encoder && !encoder->Encode(item.picture.get(), packets)) {
+                    Fail(failed + "the picture encoder failed");
                 }
             }
-            pending.push_back(job);
+            pending.push_back(item.job);
             Deliver(packets, pending, mkv);
         }
-        // A run of H.264 ends its stream: the frames still inside the encoder come out.
-        if (encoder && !mkv) {
-            if (!encoder->Encode(nullptr, packets)) {
-                Fail("cannot record to " + settings_.path + ": the picture encoder failed");
+        if (item.run_ends) {
+            // A run of H.264 ends its stream: the frames still inside the encoder come out.
+            if (encoder && !mkv) {
+                if (!encoder->Encode(nullptr, packets)) Fail(failed + "the picture encoder failed");
+                encoder.reset();
             }
-            encoder.reset();
+            Deliver(packets, pending, true);
         }
-        Deliver(packets, pending, true);
-        if (!job) return;
+        if (item.last) return;
     }
 }
 

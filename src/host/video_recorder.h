@@ -52,8 +52,22 @@ class VideoRecorder : public Recorder {
 
   private:
     struct Job;
+    // What a lane's converting thread hands its coding thread: a frame, with its picture
+    // unless it needs none, and whether a run ends after it, or the lane's work.
+    struct Feed {
+        Job* job = nullptr;
+        FramePtr picture;
+        bool run_ends = false;
+        bool last = false;
+    };
+    struct FeedQueue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Feed> items;
+    };
     void Enqueue(std::unique_ptr<Job> job);
     void Encode();
+    void Code(FeedQueue& feeds);
     Job* NextFrame(uint64_t index);
     void Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all);
     void Write();

@@ -187,7 +187,7 @@ TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
 TEST_F(VideoRecorderTest, Mp4RunsCodedApartJoinIntoOneStream) {
     const std::string path = base.string() + ".mp4";
     VideoRecorder::Settings settings = Settings(path, 320, 240);
-    settings.threads = 3 * 5;  // three encoders
+    settings.threads = 3 * 3;  // three encoders of three threads
     const int kFrames = 3 * kKeyFrameInterval + 20;
     {
         VideoRecorder recorder(settings);
