@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,8 +16,15 @@ namespace host {
 namespace {
 
 constexpr int kChannels = 2;
-// The device's own buffer: about 10 ms at 48 kHz, a quarter of the latency we aim at.
-constexpr uint16_t kDeviceFrames = 512;
+// The device's own buffer, about 21 ms at 48 kHz. A sound server keeps about one such buffer
+// (PulseAudio's target length is SDL's buffer), so this is also what it has in hand when our
+// audio thread is late to refill it: at 10 ms a busy or virtual machine gave the server
+// dozens of 2.7 ms gaps a show, with none in our own ring.
+constexpr uint16_t kDeviceFrames = 1024;
+// The ring's level, on top of the device's buffer: what the machine's thread may fall behind
+// before the device finds the ring dry. The device takes a buffer at a time, so the ring
+// swings by one around its level.
+constexpr uint32_t kRingMilliseconds = 30;
 // After each underrun the queue is kept this much fuller, at most kMostMargins times: a busy
 // host gets 40 ms more at most, and a quiet one keeps the latency it asked for.
 constexpr uint32_t kMarginMilliseconds = 10;
@@ -40,9 +48,15 @@ void QuietenAlsa() {
     // Never closed: the handler must stay in place for as long as SDL may use the library.
 }
 
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t latency_ms) {
+std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate) {
     std::unique_ptr<AudioDevice> device(new AudioDevice());
     QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -71,9 +85,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate, uint32_t
     device->buffer_frames_ = have.samples;
     device->ring_.assign(kRingFrames * kChannels, 0);
     device->mask_ = kRingFrames - 1;
-    // What waits in the ring plus what the device holds makes the latency.
-    const size_t latency = device->rate_ * latency_ms / 1000;
-    device->start_frames_ = latency > have.samples ? latency - have.samples : 0;
+    device->start_frames_ = device->rate_ * kRingMilliseconds / 1000 + have.samples / 2;
     device->margin_frames_ = device->rate_ * kMarginMilliseconds / 1000;
     // Running from the start, the device asks for samples at its own pace from the first
     // buffer on; it plays silence until the ring is up to its level.
@@ -117,6 +129,15 @@ void AudioDevice::SetPaused(bool paused) {
     SDL_UnlockAudioDevice(device_);
 }
 
+std::chrono::nanoseconds AudioDevice::OutputLatency() const {
+    // The device's buffer drains at its rate from the moment it was filled.
+    const int64_t since = SteadyNanoseconds() - last_pull_.load(std::memory_order_relaxed);
+    const uint64_t played = static_cast<uint64_t>(std::max<int64_t>(since, 0)) * rate_ / 1000000000;
+    const size_t unplayed = buffer_frames_ - std::min<uint64_t>(played, buffer_frames_);
+    return std::chrono::nanoseconds(
+        static_cast<int64_t>((Queued() + unplayed) * uint64_t{1000000000} / rate_));
+}
+
 size_t AudioDevice::Queued() const {
     return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
 }
@@ -127,24 +148,27 @@ void AudioDevice::Callback(void* context, uint8_t* stream, int length) {
 }
 
 void AudioDevice::Pull(int16_t* out, size_t frames) {
+    last_pull_.store(SteadyNanoseconds(), std::memory_order_relaxed);
     if (paused_.load(std::memory_order_relaxed)) {
         std::memset(out, 0, frames * kChannels * 2);
         return;
     }
     size_t read = read_.load(std::memory_order_relaxed);
     const size_t write = write_.load(std::memory_order_acquire);
-    // Silence until the ring first holds the latency, so playback starts with a margin. A
-    // device that asks late (a sound server's first buffer can take a second or two) finds
-    // more: what is older than the latency is skipped, or the sound would trail the picture
-    // by that much for the rest of the show.
+    // Silence until the ring first holds the latency, so playback starts with a margin. The
+    // show waits for a device that asks late, so the ring holds little more by then; one
+    // that asks later still (the show waits only so long) finds up to half a second: what is
+    // older than the latency is skipped, or the sound would trail the picture by that much
+    // for the rest of the show.
     if (!started_.load(std::memory_order_relaxed)) {
         if (write - read < start_frames_) {
             std::memset(out, 0, frames * kChannels * 2);
             return;
         }
-        const size_t late = write - read - start_frames_;
-        skipped_.fetch_add(late, std::memory_order_relaxed);
-        read += late;
+        if (const size_t late = write - read - start_frames_; late > start_frames_) {
+            skipped_.fetch_add(late, std::memory_order_relaxed);
+            read += late;
+        }
         started_.store(true, std::memory_order_relaxed);
     }
     const size_t count = std::min(frames, write - read);

@@ -13,11 +13,10 @@ namespace host {
 
 class AudioDevice {
   public:
-    // Opens the default output for 16-bit stereo near `preferred_rate`, aiming at about
-    // `latency_ms` between Push and the speaker. When there is no device it says so in one
-    // line on stderr and returns a device that discards everything (Active() false).
-    static std::unique_ptr<AudioDevice> Open(uint32_t preferred_rate = 48000,
-                                             uint32_t latency_ms = 40);
+    // Opens the default output for 16-bit stereo near `preferred_rate`. When there is no
+    // device it says so in one line on stderr and returns a device that discards everything
+    // (Active() false).
+    static std::unique_ptr<AudioDevice> Open(uint32_t preferred_rate = 48000);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
@@ -31,12 +30,9 @@ class AudioDevice {
     size_t Push(const int16_t* samples, size_t frames);
     // Frames queued and not yet handed to the device.
     size_t Queued() const;
-    // How long a frame pushed now waits to be heard: the ring, then the device's own buffer
-    // (what the sound server adds beyond that it does not tell us).
-    std::chrono::nanoseconds OutputLatency() const {
-        return std::chrono::nanoseconds(
-            static_cast<int64_t>((Queued() + buffer_frames_) * uint64_t{1000000000} / rate_));
-    }
+    // How long a frame pushed now waits to be heard: the ring, then what the device's own
+    // buffer has not yet played (what the sound server adds beyond that it does not tell us).
+    std::chrono::nanoseconds OutputLatency() const;
     // The ring's level to keep: what it holds when playback starts, and a little more after
     // each underrun, up to kMostMargins times.
     size_t TargetLevel() const {
@@ -78,6 +74,7 @@ class AudioDevice {
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};
     std::atomic<uint64_t> underruns_{0};
+    std::atomic<int64_t> last_pull_{0};  // steady clock, nanoseconds: the device's last fill
 };
 
 }  // namespace host

@@ -122,6 +122,22 @@ void Pacer::Discount(Clock::duration wait) {
     start_ += wait;
 }
 
+void Pacer::HoldWhile(const std::function<bool()>& waiting, Clock::duration most) {
+    if (!paced_ || !waiting()) return;
+    const auto begin = Clock::now();
+    std::unique_lock lock(mutex_);
+    const auto let_go = [this] { return stopping_ || paused_ || skip_asked_ || !open_; };
+    // What it waits for is another thread's: looked at again every millisecond.
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(1), let_go) &&
+           Clock::now() - begin < most) {
+        lock.unlock();
+        const bool still = waiting();
+        lock.lock();
+        if (!still) break;
+    }
+    start_ += Clock::now() - begin;
+}
+
 void Pacer::TogglePause() {
     {
         std::lock_guard lock(mutex_);

@@ -59,6 +59,10 @@ class Pacer {
     void WaitForFrame(pc::Time frame_time);
     // Wall time spent waiting for a key does not count against the show.
     void Discount(Clock::duration wait);
+    // For a frame that has gone out, before WaitForFrame: holds the show while `waiting` says
+    // so, for at most `most`, and the time held does not count against the show either. A
+    // pause, a skip or the run's end lets it go at once.
+    void HoldWhile(const std::function<bool()>& waiting, Clock::duration most);
 
     // --- The user's side ---
     void TogglePause();

@@ -45,6 +45,7 @@ void Resampler::Push(const int16_t* samples, size_t frames, uint32_t input_rate_
         if (error) throw std::runtime_error(std::string("cannot set up the resampler: ") + error);
     }
     const double ratio = 1.0 / IoRatio();
+    expected_ += static_cast<double>(frames) * ratio;
     while (frames > 0) {
         const size_t room = static_cast<size_t>(static_cast<double>(frames) * ratio) + 64;
         const size_t first = out.size();
@@ -52,6 +53,7 @@ void Resampler::Push(const int16_t* samples, size_t frames, uint32_t input_rate_
         size_t used = 0, made = 0;
         soxr_process(soxr_, samples, frames, &used, out.data() + first, room, &made);
         out.resize(first + kChannels * made);
+        made_ += made;
         samples += kChannels * used;
         frames -= used;
         if (used == 0 && made == 0) break;
@@ -60,6 +62,11 @@ void Resampler::Push(const int16_t* samples, size_t frames, uint32_t input_rate_
 
 double Resampler::IoRatio() const {
     return input_rate_ / (output_rate_ * 1000.0) / factor_;
+}
+
+// Counted rather than asked of soxr: its variable-rate engine reports a third of what it holds.
+double Resampler::Delay() const {
+    return std::max(expected_ - static_cast<double>(made_), 0.0);
 }
 
 void Resampler::Adjust(double factor) {
@@ -86,6 +93,8 @@ void Resampler::Finish(std::vector<int16_t>& out) {
     soxr_delete(soxr_);
     soxr_ = nullptr;
     input_rate_ = 0;
+    expected_ = 0;
+    made_ = 0;
 }
 
 }  // namespace host

@@ -32,6 +32,8 @@ class Resampler {
     void Finish(std::vector<int16_t>& out);
 
     uint32_t OutputRate() const { return output_rate_; }
+    // Output frames the filter holds back: how far what has come out trails what went in.
+    double Delay() const;
 
     // Makes `factor` times as many output frames per input frame as the rates say, from now
     // on, gliding there over a few milliseconds; clamped to 1 +- kMaxAdjustment.
@@ -45,6 +47,9 @@ class Resampler {
     bool adjustable_;
     double factor_ = 1.0;
     uint32_t input_rate_ = 0;  // millihertz; 0 before the first Push
+    // Output frames the input so far is worth, and those made, since the stream began.
+    double expected_ = 0;
+    uint64_t made_ = 0;
     ::soxr* soxr_ = nullptr;
 };
 

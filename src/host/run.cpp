@@ -53,6 +53,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStopGrace = std::chrono::seconds(3);
 constexpr int kLoopMilliseconds = 10;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// A null sink first asks up to 2 s after the open; a device slower than this is taken to have
+// started, and what it has not played by then is skipped when it does.
+constexpr auto kMostSoundStartWait = std::chrono::seconds(3);
 
 // Messages name the user's paths and pass on libraries' words: shown escaped, on one line.
 void Message(const std::string& text) {
@@ -251,13 +254,14 @@ void Session::OnFrame(const pc::Frame& frame) {
         recorder->TakeFrame(frame);
     CheckRecorders();
     if (windowed_) PostFrame(frame);
+    pacer_.HoldWhile([this] { return sound_.WaitingToStart(); }, kMostSoundStartWait);
     pacer_.WaitForFrame(frame.time);
 }
 
-// The sound up to the frame is queued by now: the frame is due when the last of it is heard,
-// so the window shows it with its sound rather than that much ahead of it.
+// The frame is due when its sound is heard, so the window shows it with its sound rather than
+// ahead of it.
 void Session::PostFrame(const pc::Frame& frame) {
-    mailbox_.Post(frame, Clock::now() + sound_.OutputLatency());
+    mailbox_.Post(frame, Clock::now() + sound_.LatencyOf(frame.time));
 }
 
 // Without a card the recorders hear silence up to each frame, so their sound is as long as

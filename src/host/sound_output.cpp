@@ -11,6 +11,7 @@ namespace {
 // The level is smoothed over about this many deliveries (6.6 ms each), so the bursts in which
 // the machine runs do not swing the rate.
 constexpr double kLevelSmoothing = 1.0 / 32;
+constexpr pc::WideTime kMillihertzNanoseconds = pc::WideTime{1000} * pc::kNanosecondsPerSecond;
 
 }  // namespace
 
@@ -27,6 +28,10 @@ void SoundOutput::Open() {
 
 void SoundOutput::Play(const AudioBlock& block) {
     if (!ready_.load(std::memory_order_acquire)) return;
+    if (block.rate_millihertz == 0) return;
+    queued_until_ =
+        block.time + static_cast<pc::Time>(static_cast<pc::WideTime>(block.frames) *
+                                           kMillihertzNanoseconds / block.rate_millihertz);
     converted_.clear();
     resampler_->Push(block.samples, block.frames, block.rate_millihertz, converted_);
     // The machine runs level with the wall clock, so a full ring means only a hiccup: what
@@ -69,9 +74,20 @@ void SoundOutput::SetVolume(int percent) {
     if (device_) device_->SetVolume(percent);
 }
 
-std::chrono::nanoseconds SoundOutput::OutputLatency() const {
+bool SoundOutput::WaitingToStart() const {
+    return ready_.load(std::memory_order_acquire) && !device_->Started() &&
+           device_->Queued() >= device_->TargetLevel();
+}
+
+std::chrono::nanoseconds SoundOutput::LatencyOf(pc::Time time) const {
     if (!ready_.load(std::memory_order_acquire)) return {};
-    return device_->OutputLatency();
+    // The last sound queued ends at queued_until_, less what the resampler's filter still
+    // holds; the card delivers in blocks, so that end lies a little before or after `time`.
+    const double seconds = std::chrono::duration<double>(device_->OutputLatency()).count() +
+                           resampler_->Delay() / device_rate_ +
+                           (static_cast<double>(time) - static_cast<double>(queued_until_)) /
+                               pc::kNanosecondsPerSecond;
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::max(seconds, 0.0) * 1e9));
 }
 
 std::string SoundOutput::DeviceReport() const {

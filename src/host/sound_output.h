@@ -30,8 +30,15 @@ class SoundOutput {
     // 0 to 100 percent.
     void SetVolume(int percent);
 
-    // Play's thread: how long the sound queued now takes to be heard; zero without a device.
-    std::chrono::nanoseconds OutputLatency() const;
+    // Play's thread: the device has its start level queued and has not yet begun to take it.
+    // A sound server may ask for its first samples a second or more after the open (a null
+    // sink wakes on its own schedule, a Bluetooth one connects): the show waits meanwhile,
+    // rather than run ahead of what is heard and lose its first sound.
+    bool WaitingToStart() const;
+
+    // Play's thread: how long from now until the sound of show time `time` is heard, given
+    // what has been queued; zero without a device.
+    std::chrono::nanoseconds LatencyOf(pc::Time time) const;
 
     // How the sound device fared, for --verbose; empty without one.
     std::string DeviceReport() const;
@@ -46,7 +53,8 @@ class SoundOutput {
     std::atomic<bool> ready_{false};  // device_ and resampler_ are set: Play may use them
     std::unique_ptr<Resampler> resampler_;
     std::vector<int16_t> converted_;
-    double level_ = 0;  // the ring's level, smoothed, in frames
+    pc::Time queued_until_ = 0;  // show time at the end of the last block played
+    double level_ = 0;           // the ring's level, smoothed, in frames
     double least_factor_ = 1.0, most_factor_ = 1.0;
     uint32_t device_rate_ = 0;
     uint64_t underruns_ = 0, dropped_ = 0, skipped_ = 0;  // at Close

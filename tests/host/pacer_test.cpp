@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <vector>
@@ -115,6 +116,32 @@ TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {
     pacer.Stop();
     frame.get();
     pacer.WaitForFrame(4);
+}
+
+// The show waits for a sound device that has not begun to play, and the time held does not
+// count against it: the frames after it keep their spacing rather than fall due at once.
+TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
+    Pacer pacer(true);
+    pacer.WaitForFrame(0);
+    std::atomic<bool> playing{false};
+    auto hold = std::async(std::launch::async,
+                           [&] { pacer.HoldWhile([&] { return !playing.load(); }, 100s); });
+    EXPECT_EQ(hold.wait_for(100ms), std::future_status::timeout);
+    playing = true;
+    hold.get();
+    const auto held = std::chrono::steady_clock::now();
+    pacer.WaitForFrame(150'000'000);
+    EXPECT_GE(std::chrono::steady_clock::now() - held, 140ms);
+
+    // At most as long as it is given, and no time at all when nothing is waited for.
+    pacer.HoldWhile([] { return true; }, 20ms);
+    pacer.HoldWhile([] { return false; }, 100s);
+    // The run's end lets it go; an unpaced run never holds.
+    auto stuck =
+        std::async(std::launch::async, [&] { pacer.HoldWhile([] { return true; }, 100s); });
+    pacer.Stop();
+    stuck.get();
+    Pacer(false).HoldWhile([] { return true; }, 100s);
 }
 
 TEST(Pacer, SkippingAndHeadlessRunsNeverWait) {

@@ -127,4 +127,21 @@ TEST(ResamplerTest, AnAdjustableOneStretchesItsOutputWithinItsLimit) {
         Convert(input, input.size()));
 }
 
+// What the filter holds back is what the end of the stream still brings out: the sound
+// device's latency counts it.
+TEST(ResamplerTest, ItsDelayIsWhatTheEndStillBringsOut) {
+    const std::vector<int16_t> input = Tone(1000, 16000);
+    for (const bool adjustable : {false, true}) {
+        host::Resampler resampler(48000, adjustable);
+        EXPECT_EQ(resampler.Delay(), 0);
+        std::vector<int16_t> out;
+        resampler.Push(input.data(), input.size() / 2, kCardRate, out);
+        const double delay = resampler.Delay();
+        const size_t before = out.size() / 2;
+        resampler.Finish(out);
+        EXPECT_GT(delay, 100) << adjustable;
+        EXPECT_NEAR(static_cast<double>(out.size() / 2 - before), delay, 2) << adjustable;
+    }
+}
+
 }  // namespace

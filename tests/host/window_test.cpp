@@ -127,6 +127,13 @@ constexpr int kUnderrunsAllowed = 4;
 #else
 constexpr int kUnderrunsAllowed = 2;
 #endif
+// Gaps the sound server plays when our audio thread is late to refill it. None in a whole
+// show on a loaded machine; a CI machine of two cores busy with the rest of the build may.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kGapsAllowed = 3;
+#else
+constexpr int kGapsAllowed = 1;
+#endif
 bool CanRunWindows() {
     return HaveProgram("Xvfb") && HaveProgram("xdotool");
 }
@@ -512,6 +519,61 @@ TEST(WindowRun, ASkipIsCutOutOfTheVideoAsOutOfTheWav) {
     EXPECT_EQ(unlike, 0) << "tenths of a second whose sound differs from the WAV's";
 }
 
+// 16-bit stereo, interleaved, as raw bytes hold it.
+std::vector<int16_t> Interleaved(const std::string& bytes, size_t skip) {
+    std::vector<int16_t> samples;
+    for (size_t i = skip; i + 2 <= bytes.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                               static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return samples;
+}
+
+// The stereo frames from the first to the last loud one: where the music plays.
+struct Span {
+    size_t first = 0, end = 0;
+};
+Span Loud(const std::vector<int16_t>& samples) {
+    constexpr int kLoud = 2000;
+    const size_t frames = samples.size() / 2;
+    const auto loud = [&](size_t i) { return std::abs(static_cast<int>(samples[2 * i])) > kLoud; };
+    Span span;
+    while (span.first < frames && !loud(span.first))
+        ++span.first;
+    span.end = frames;
+    while (span.end > span.first && !loud(span.end - 1))
+        --span.end;
+    return span;
+}
+
+// Runs of digital silence in both channels at least `frames` long: what a sound server plays
+// when it runs dry (a 2.7 ms block at a time for a null sink). The music has none.
+int SilentRuns(const std::vector<int16_t>& samples, Span span, size_t frames) {
+    int runs = 0;
+    size_t run = 0;
+    for (size_t i = span.first; i < span.end; ++i) {
+        run = samples[2 * i] == 0 && samples[2 * i + 1] == 0 ? run + 1 : 0;
+        if (run == frames) ++runs;
+    }
+    return runs;
+}
+
+// The left channel's loudness, a tenth of a second at a time, from `first` on.
+std::vector<double> Tenths(const std::vector<int16_t>& samples, size_t first, size_t count) {
+    std::vector<double> rms;
+    for (size_t at = first; at + 4800 <= first + count && 2 * (at + 4800) <= samples.size();
+         at += 4800) {
+        double sum = 0;
+        for (size_t i = at; i < at + 4800; ++i)
+            sum += static_cast<double>(samples[2 * i]) * samples[2 * i];
+        rms.push_back(std::sqrt(sum / 4800));
+    }
+    return rms;
+}
+
+// Through a real sound server, recorded from before the program starts (as a listener hears
+// it): the music from its first note, and no gaps in it. A null sink that is idle wakes only
+// every 2 s or so with a recorder attached, so its first request comes late, as a slow device's
+// may; the show waits for it rather than lose what it played meanwhile.
 TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     if (!CanRunWindows() || !HaveProgram("pulseaudio") || !HaveProgram("parec")) {
         GTEST_SKIP() << "no Xvfb, xdotool or PulseAudio";
@@ -520,9 +582,10 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     PulseServer pulse;
     ASSERT_TRUE(pulse.Ready()) << "PulseAudio did not start";
-    const std::string recording = TempPath("monitor.raw");
+    const std::string recording = TempPath("monitor.raw"), wav_path = TempPath("sound.wav");
+    PulseServer::Recording monitor(pulse, recording);
     const ProgramRun run = RunProgram(
-        {"--keys", "y25", "--seed", "1", "--verbose"},
+        {"--keys", "y25", "--seed", "1", "--verbose", "--wav", wav_path},
         [&] {
             InWindowOn(server.Display());
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
@@ -531,33 +594,39 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
-            // What the server plays, recorded from its sink's monitor for a while.
-            const std::string parec = "PULSE_SERVER=" + pulse.Server() + " timeout 15 parec " +
-                                      "--device=" + PulseServer::Monitor() +
-                                      " --format=s16le --rate=48000 --channels=2 > " + recording;
-            std::system(parec.c_str());
+            WaitFor([&] { return FileSize(wav_path) > 44 + 48000 * 4 * 12; },
+                    std::chrono::seconds(40));
             Press(server.Display(), id, "key F10");
         });
+    monitor.Stop();
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::smatch figures;
     ASSERT_TRUE(std::regex_search(run.err, figures,
                                   std::regex("sound device: 48000 Hz, ([0-9]+) underruns, ([0-9]+) "
-                                             "frames dropped")))
+                                             "frames dropped, ([0-9]+) skipped")))
         << run.err;
     EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
-    EXPECT_EQ(figures[2], "0") << run.err;
-    // The music reached the server: loud samples in the recording.
-    const std::string samples = ReadFile(recording);
+    EXPECT_EQ(figures[2].str(), "0") << run.err;
+    EXPECT_EQ(figures[3].str(), "0") << run.err;
+
+    const std::vector<int16_t> heard = Interleaved(ReadFile(recording), 0);
+    const std::vector<int16_t> wav = Interleaved(ReadFile(wav_path), 44);
     std::filesystem::remove(recording);
-    int peak = 0;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
-        const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(samples[i]) |
-                                               static_cast<uint8_t>(samples[i + 1]) << 8);
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
-    }
-    EXPECT_GT(samples.size(), 48000u * 4u * 10u);
-    EXPECT_GT(peak, 4000);
+    std::filesystem::remove(wav_path);
+    const Span music = Loud(heard), written = Loud(wav);
+    ASSERT_GT(music.end - music.first, 48000u * 8) << "the music did not reach the server";
+    // Heard from its first note: the first seconds sound as the WAV's first seconds do.
+    const std::vector<double> a = Tenths(heard, music.first, 48000 * 3),
+                              b = Tenths(wav, written.first, 48000 * 3);
+    ASSERT_EQ(a.size(), b.size());
+    int unlike = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 0.1 * std::max(a[i], b[i]) + 50) ++unlike;
+    EXPECT_EQ(unlike, 0) << "tenths of the first 3 s unlike the WAV's: the start was cut";
+    // Silent runs of 1.3 ms and more where the WAV has none.
+    EXPECT_EQ(SilentRuns(wav, written, 64), 0);
+    EXPECT_LE(SilentRuns(heard, music, 64), kGapsAllowed) << "gaps the sound server played";
 }
 
 }  // namespace

@@ -63,6 +63,36 @@ class PulseServer {
     // The sink's monitor, for parec --device.
     static const char* Monitor() { return "intro_test.monitor"; }
 
+    // Records what the sink plays, from its monitor, to `path` (16-bit stereo at 48 kHz, raw)
+    // until the returned recorder is stopped or goes.
+    class Recording {
+      public:
+        Recording(const PulseServer& server, const std::string& path) {
+            pid_ = fork();
+            if (pid_ == 0) {
+                setenv("PULSE_SERVER", server.Server().c_str(), 1);
+                const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, STDOUT_FILENO);
+                execlp("parec", "parec", "--device", Monitor(), "--format=s16le", "--rate=48000",
+                       "--channels=2", "--raw", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+        }
+        ~Recording() { Stop(); }
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+        void Stop() {
+            if (pid_ <= 0) return;
+            // parec writes out what it holds when interrupted.
+            kill(pid_, SIGINT);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+
+      private:
+        pid_t pid_ = -1;
+    };
+
   private:
     // The server keeps its state under HOME and XDG_RUNTIME_DIR: both ours alone.
     void Environment() const {
