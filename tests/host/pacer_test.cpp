@@ -126,12 +126,13 @@ TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
     std::atomic<bool> playing{false};
     auto hold = std::async(std::launch::async,
                            [&] { pacer.HoldWhile([&] { return !playing.load(); }, 100s); });
-    EXPECT_EQ(hold.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(hold.wait_for(200ms), std::future_status::timeout);
     playing = true;
     hold.get();
+    // Had the hold counted, the frame 300 ms in would be due 100 ms from here at most.
     const auto held = std::chrono::steady_clock::now();
-    pacer.WaitForFrame(150'000'000);
-    EXPECT_GE(std::chrono::steady_clock::now() - held, 140ms);
+    pacer.WaitForFrame(300'000'000);
+    EXPECT_GE(std::chrono::steady_clock::now() - held, 200ms);
 
     // At most as long as it is given, and no time at all when nothing is waited for.
     pacer.HoldWhile([] { return true; }, 20ms);
