@@ -56,12 +56,11 @@ int64_t SteadyNanoseconds() {
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate) {
+std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& notice, uint32_t preferred_rate) {
     std::unique_ptr<AudioDevice> device(new AudioDevice());
     QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        WriteStandard(stderr, std::string("intro: no sound (") + SDL_GetError() +
-                                  "); the show plays on silently\n");
+        notice = std::string("no sound (") + SDL_GetError() + "); the show plays on silently";
         return device;
     }
     SDL_AudioSpec want{};
@@ -75,8 +74,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(uint32_t preferred_rate) {
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        WriteStandard(stderr, std::string("intro: no sound device (") + SDL_GetError() +
-                                  "); the show plays on silently\n");
+        notice =
+            std::string("no sound device (") + SDL_GetError() + "); the show plays on silently";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return device;
     }

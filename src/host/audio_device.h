@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -14,9 +15,9 @@ namespace host {
 class AudioDevice {
   public:
     // Opens the default output for 16-bit stereo near `preferred_rate`. When there is no
-    // device it says so in one line on stderr and returns a device that discards everything
-    // (Active() false).
-    static std::unique_ptr<AudioDevice> Open(uint32_t preferred_rate = 48000);
+    // device, `notice` says so in a line for the user (no line break) and the device
+    // returned discards everything (Active() false).
+    static std::unique_ptr<AudioDevice> Open(std::string& notice, uint32_t preferred_rate = 48000);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

@@ -110,6 +110,7 @@ class Session {
     void SayWhenNoFrameWasRecorded();
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     bool PrepareOutputs();
+    void OpenSound();
     bool OpenWindow();
     pc::MachineHooks MakeHooks();
     void OnFrame(const pc::Frame& frame);
@@ -181,12 +182,17 @@ bool Session::PrepareOutputs() {
         Message(error);
         return false;
     }
-    if (windowed_) {
-        // Before the show, so a notice of no sound device comes before its first question.
-        sound_.Open();
-        sound_.SetVolume(volume_);
-    }
     return true;
+}
+
+// On the main thread while the show starts on its own, as the window is: with no device the
+// sound libraries take a tenth of a second and more to fail (libpulse, then ALSA), and the
+// first question need not wait for them. The notice then keeps apart from that question.
+void Session::OpenSound() {
+    std::string notice;
+    sound_.Open(notice);
+    sound_.SetVolume(volume_);
+    if (!notice.empty()) terminal_.WriteNotice("intro: " + Printable(notice) + "\n");
 }
 
 // On the main thread while the show starts on its own: SDL's video, X11 and OpenGL take a
@@ -536,7 +542,10 @@ int Session::Run() {
         }
         outcome_changed_.notify_all();
     });
-    if (windowed_) OpenWindow();
+    if (windowed_) {
+        OpenSound();
+        OpenWindow();
+    }
     MainLoop();
     return Finish();
 }

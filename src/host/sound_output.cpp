@@ -15,8 +15,8 @@ constexpr pc::WideTime kMillihertzNanoseconds = pc::WideTime{1000} * pc::kNanose
 
 }  // namespace
 
-void SoundOutput::Open() {
-    device_ = AudioDevice::Open();
+void SoundOutput::Open(std::string& notice) {
+    device_ = AudioDevice::Open(notice);
     if (device_->Active()) {
         resampler_ = std::make_unique<Resampler>(device_->Rate(), true);
         device_rate_ = device_->Rate();

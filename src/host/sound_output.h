@@ -17,9 +17,9 @@ namespace host {
 
 class SoundOutput {
   public:
-    // Opens the sound device; a missing one is only a notice, and the show plays on silently.
+    // Opens the sound device; a missing one is only `notice`, and the show plays on silently.
     // The show may already be playing: what comes before the device is open goes unheard.
-    void Open();
+    void Open(std::string& notice);
 
     // Queues a block of the card's output; does nothing without a device.
     void Play(const AudioBlock& block);

@@ -2,6 +2,7 @@
 #include "host/terminal.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -114,6 +115,12 @@ void Terminal::WriteConsole(std::string_view text) {
     std::lock_guard lock(console_mutex_);
     if (console_is_terminal_) {
         WriteStandard(console_, text);
+        const size_t end = text.find_last_of("\r\n");
+        if (end == std::string_view::npos) {
+            open_line_ += text;
+        } else {
+            open_line_ = text.substr(end + 1);
+        }
     } else {
         // DOS ends its lines with CR LF; a file or a pipe wants LF alone. A CR held back at
         // the end of one write is decided by the next.
@@ -128,6 +135,28 @@ void Terminal::WriteConsole(std::string_view text) {
     mid_line_ = text.back() != '\n';
 }
 
+void Terminal::WriteNotice(std::string_view line) {
+    std::lock_guard lock(console_mutex_);
+    struct stat console {
+    }, err{};
+    const bool shared = fstat(fileno(console_), &console) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                        console.st_dev == err.st_dev && console.st_ino == err.st_ino;
+    if (!shared || !mid_line_) {
+        WriteStandard(stderr, line);
+    } else if (console_is_terminal_) {
+        // Back to the line's start, cleared to its end: the notice takes the question's place.
+        WriteStandard(console_, "\r\x1b[K");
+        WriteStandard(stderr, line);
+        WriteStandard(console_, open_line_);
+    } else {
+        if (held_cr_) WriteStandard(console_, "\r");
+        held_cr_ = false;
+        WriteStandard(console_, "\n");
+        mid_line_ = false;
+        WriteStandard(stderr, line);
+    }
+}
+
 void Terminal::EndLine() {
     std::lock_guard lock(console_mutex_);
     if (held_cr_) WriteStandard(console_, "\r");
@@ -135,6 +164,7 @@ void Terminal::EndLine() {
     if (!mid_line_) return;
     WriteStandard(console_, "\n");
     mid_line_ = false;
+    open_line_.clear();
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -32,6 +33,10 @@ class Terminal {
     // Ends the console's last line if the show left it open, so what follows (the shell's
     // prompt, --timeline) starts on a line of its own.
     void EndLine();
+    // Any thread. A line of the host's own on stderr, `line` with its LF, kept apart from the
+    // console's text: on a terminal a question waiting for its answer is cleared and asked
+    // again below it; in a file that stderr shares with the console, the open line is ended.
+    void WriteNotice(std::string_view line);
     // Restores the terminal's settings; safe in a signal handler.
     static void RestoreSettings();
 
@@ -45,7 +50,8 @@ class Terminal {
     bool console_is_terminal_;
     std::mutex console_mutex_;
     bool mid_line_ = false;
-    bool held_cr_ = false;  // a CR that may be the first half of CR LF
+    bool held_cr_ = false;   // a CR that may be the first half of CR LF
+    std::string open_line_;  // on a terminal: the console's text since its last line break
     int wake_pipe_[2] = {-1, -1};
     std::thread reader_;
 };

@@ -72,5 +72,44 @@ TEST(Terminal, AClosedInputEndsAtOnceWithNoKeys) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A notice of the host's own while a question waits for its answer: where stderr is the
+// console's own file (2>&1, or --hash sending the console to stderr) it starts a line of its
+// own; a console elsewhere is left as the PC wrote it.
+TEST(Terminal, ANoticeKeepsApartFromAnOpenQuestion) {
+    for (const bool shared : {true, false}) {
+        std::FILE* err = std::tmpfile();
+        std::FILE* console = shared ? err : std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        ASSERT_NE(console, nullptr);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(fileno(err), STDERR_FILENO);
+            Terminal terminal(shared ? stderr : console);
+            terminal.WriteConsole("Gus? (Y/n) ");
+            terminal.WriteNotice("intro: no sound device\n");
+            terminal.WriteConsole("Y\r\n");
+            terminal.WriteNotice("intro: between lines\n");
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        const auto text = [](std::FILE* file) {
+            std::rewind(file);
+            char bytes[128] = {};
+            return std::string(bytes, std::fread(bytes, 1, sizeof bytes - 1, file));
+        };
+        if (shared) {
+            EXPECT_EQ(text(err), "Gus? (Y/n) \nintro: no sound device\nY\nintro: between lines\n");
+        } else {
+            EXPECT_EQ(text(console), "Gus? (Y/n) Y\n");
+            EXPECT_EQ(text(err), "intro: no sound device\nintro: between lines\n");
+            std::fclose(console);
+        }
+        std::fclose(err);
+    }
+}
+
 }  // namespace
 }  // namespace host
