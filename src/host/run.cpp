@@ -267,7 +267,8 @@ void Session::OnFrame(const pc::Frame& frame) {
 // The frame is due when its sound is heard, so the window shows it with its sound rather than
 // ahead of it.
 void Session::PostFrame(const pc::Frame& frame) {
-    mailbox_.Post(frame, Clock::now() + sound_.LatencyOf(frame.time));
+    const auto now = Clock::now();
+    mailbox_.Post(frame, now, now + sound_.LatencyOf(frame.time));
 }
 
 // Without a card the recorders hear silence up to each frame, so their sound is as long as
@@ -369,6 +370,9 @@ void Session::OnHostCommand(HostCommand command) {
             pacer_.TogglePause();
             break;
         case HostCommand::Step:
+            // The mailbox shows the next frame it holds; the pacer lets one more out behind
+            // it, so the picture stays as far behind the machine as the sound is.
+            mailbox_.Step();
             pacer_.Step();
             break;
         case HostCommand::Skip:
@@ -377,7 +381,9 @@ void Session::OnHostCommand(HostCommand command) {
             mailbox_.Drop();
             break;
     }
-    // Picture and sound stop together: the device keeps what it has queued for the resume.
+    // Picture and sound stop together: the device keeps what it has queued for the resume,
+    // and the mailbox the frames that go with it.
+    mailbox_.SetPaused(pacer_.Paused(), Clock::now());
     sound_.SetPaused(pacer_.Paused());
     sound_.SetVolume(muted_ ? 0 : volume_);
     window_->SetTitle(WindowTitle(pacer_.Paused(), muted_, volume_));
@@ -415,9 +421,7 @@ void Session::MainLoop() {
         }
         if (window_) {
             window_->HandleEvents(input, EventWaitMilliseconds());
-            // Paused, the sound stands still and so does its latency: the picture shows where
-            // the show stopped (and each step) at once.
-            if (mailbox_.TakeDue(Clock::now(), frame, pacer_.Paused())) {
+            if (mailbox_.TakeDue(Clock::now(), frame)) {
                 DrawFrame(frame, shown_);
                 window_->Show(shown_);
             }
