@@ -6,18 +6,14 @@
 
 #include <vector>
 
+#include "support/frame_images.h"
+
 namespace host {
 namespace {
 
 // Columns alternate black (index 0) and white (index 1); the DAC's 63 is 255.
 FrameImage Stripes(int width, int height) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.indices.resize(static_cast<size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.indices[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(x % 2);
+    FrameImage image = testing_support::ImageOf(width, height, [](int x, int) { return x % 2; });
     image.dac[3] = image.dac[4] = image.dac[5] = 63;
     return image;
 }

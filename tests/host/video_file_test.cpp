@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "host/sharp_scaler.h"
+#include "support/frame_images.h"
 
 namespace host {
 namespace {
@@ -20,14 +21,8 @@ namespace {
 // Every source row a colour of its own, and the columns in bands, so that a row or column
 // taken from the wrong place shows.
 FrameImage Bands(int width, int height) {
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.indices.resize(static_cast<size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.indices[static_cast<size_t>(y * width + x)] =
-                static_cast<uint8_t>((y * 7 + x / 3) % 256);
+    FrameImage image =
+        testing_support::ImageOf(width, height, [](int x, int y) { return (y * 7 + x / 3) % 256; });
     for (size_t i = 0; i < image.dac.size(); ++i)
         image.dac[i] = static_cast<uint8_t>((i * 37 + i / 3 * 11) % 64);
     return image;
