@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/resampler.h"
+#include "host/record/resampler.h"
 #include "pc/gus.h"
 #include "pc/machine.h"
 #include "pc/platform.h"

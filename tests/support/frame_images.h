@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/frame_image.h"
+#include "host/shared/frame_image.h"
 
 namespace testing_support {
 

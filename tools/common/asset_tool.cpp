@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "host/png_file.h"
+#include "host/record/png_file.h"
 
 namespace tools {
 namespace {

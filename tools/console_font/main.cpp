@@ -147,7 +147,7 @@ tools::AssetOutput MakeConsoleFont() {
     sheet.palette[3] = sheet.palette[4] = sheet.palette[5] = 0x2A;  // entry 1: light grey
 
     tools::AssetOutput out;
-    out.header = "host/console_font.h";
+    out.header = "host/shared/console_font.h";
     out.name_space = "host";
     out.arrays.push_back({"ConsoleFont", font});
     out.images.push_back(std::move(sheet));

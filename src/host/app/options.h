@@ -1,0 +1,74 @@
+// The command line of the program: what the user asked for, checked and parsed. A new
+// option is one field of Options and one row of the table in options.cpp.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/shared/scaling.h"
+#include "host/window/window_picture.h"
+
+namespace host {
+
+// A closed range of frame numbers (frames since power-on).
+struct FrameRange {
+    uint64_t first = 0;
+    uint64_t last = UINT64_MAX;
+    bool Contains(uint64_t frame) const { return frame >= first && frame <= last; }
+    bool operator==(const FrameRange&) const = default;
+};
+
+struct Options {
+    bool headless = false;
+    std::string keys;              // typed before the start, '\r' already made Enter
+    std::optional<uint32_t> seed;  // BIOS ticks at power-on; the real time of day without
+    std::string png_dir;           // empty: no PNG frames
+    FrameRange frames;             // which frames --png and --hash record
+    bool hash = false;
+    bool timeline = false;
+    std::string wav_path;     // empty: no WAV file
+    std::string record_path;  // empty: no video; else it ends in .mkv or .mp4
+    int record_width = 1600;  // 4:3
+    int record_height = 1200;
+    std::string contact_sheet_path;  // empty: no contact sheet
+    int contact_sheet_frames = 48;
+    std::string stems_dir;       // empty: no stems
+    std::string positions_path;  // empty: no positions file
+    uint16_t gus_port = 0x220;
+    bool gus_card = true;
+    std::optional<int> scale;  // unset: the largest up to 3 that fits the display
+    bool fullscreen = false;
+    Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
+    int volume = 100;            // percent, of the sound device only
+    bool verbose = false;        // the window's and the sound device's figures at the end
+    std::string screenshot_dir;  // empty: the current folder
+    std::string from;  // --from: the effect to start at (one of kEffectNames); empty: power-on
+    bool operator==(const Options&) const = default;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Version, ListEffects, Verify, BadUsage };
+    Action action = Action::Run;
+    Options options;
+    std::string error;  // one line, for BadUsage
+};
+
+// --wav - : the sound goes to standard output, so text must go elsewhere.
+inline bool WavOnStdout(const Options& options) {
+    return options.wav_path == "-";
+}
+
+// `args` are the arguments after the program name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// --help: every option with its one sentence.
+std::string UsageText();
+// The README's table of options, in Markdown: the same rows as --help.
+std::string OptionsTableMarkdown();
+std::string VersionText();
+
+}  // namespace host

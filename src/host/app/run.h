@@ -1,0 +1,20 @@
+// One run of the show on a modelled PC: builds the machine from the options, connects its
+// hooks to the window, the terminal and the recorders, and turns how the run ended into the
+// program's exit code.
+#pragma once
+
+#include "host/app/options.h"
+
+namespace host {
+
+// Exit codes besides the show's own.
+constexpr int kExitFailure = 1;       // no display, a file that cannot be written, a fault
+constexpr int kExitNoKeys = 2;        // the show waits for a key that cannot come
+constexpr int kExitSignalBase = 128;  // + the signal: 130 for SIGINT, 143 for SIGTERM
+
+int Run(const Options& options);
+
+// The BIOS tick count of the host's local time of day now.
+uint32_t RealTimeOfDay();
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// --hash: one line per frame of the range on standard output, the frame's number, mode and
+// digest, so two runs showed the same picture exactly when their lines are the same. The
+// digests are made on a worker thread behind a short queue, in frame order.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/app/options.h"
+#include "host/record/recorder.h"
+
+namespace host {
+
+class HashRecorder : public Recorder {
+  public:
+    HashRecorder(std::FILE* out, FrameRange range);
+    ~HashRecorder() override;
+
+    void TakeFrame(const pc::Frame& frame) override;
+    bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
+    void TakeSamples(const AudioBlock&) override {}
+    void Finish() override;
+    std::string Failure() const override { return {}; }
+
+  private:
+    // One frame's line to make: the picture, or none when it is the one before's.
+    struct Job {
+        uint64_t number = 0;
+        pc::Frame::Mode mode = pc::Frame::Mode::Text;
+        std::unique_ptr<pc::Frame> picture;
+    };
+    void Work();
+
+    std::FILE* out_;
+    FrameRange range_;
+    // The machine's side: the picture version of the last frame queued. A frame that shows
+    // the same picture (a quarter of the show's do) has the same digest.
+    bool queued_any_ = false;
+    uint64_t version_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable space_, work_;
+    std::deque<Job> jobs_;
+    bool finishing_ = false;
+    std::thread worker_;
+};
+
+}  // namespace host

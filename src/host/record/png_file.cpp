@@ -1,0 +1,176 @@
+// PNG writing through libpng; errors come back as text, never as a longjmp into the caller.
+#include "host/record/png_file.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace host {
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint32_t word) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(word >> shift));
+}
+
+// A chunk is its data's length, its type, the data and the CRC of type and data: OpenChunk
+// leaves room for the length, the data is appended, and CloseChunk fills in the length and
+// appends the CRC.
+void CloseChunk(std::vector<uint8_t>& out, size_t type_at) {
+    const size_t length = out.size() - type_at - 4;
+    for (int i = 0; i < 4; ++i)
+        out[type_at - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    PutWord(out, static_cast<uint32_t>(crc32(0, &out[type_at], static_cast<uInt>(length + 4))));
+}
+
+size_t OpenChunk(std::vector<uint8_t>& out, const char (&type)[5]) {
+    PutWord(out, 0);
+    const size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    return at;
+}
+
+}  // namespace
+
+PalettePngEncoder::PalettePngEncoder() {
+    // Level 1: the frames' long runs of one index deflate well even so, at several times the
+    // speed of the default.
+    if (deflateInit(&zlib_, 1) != Z_OK) throw std::bad_alloc();
+}
+
+PalettePngEncoder::~PalettePngEncoder() {
+    deflateEnd(&zlib_);
+}
+
+void PalettePngEncoder::Encode(int width, int height, std::span<const uint8_t> indices,
+                               std::span<const uint8_t> dac, std::vector<uint8_t>& png) {
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    rows_.resize(h * (w + 1));
+    for (size_t y = 0; y < h; ++y) {
+        rows_[y * (w + 1)] = 0;
+        std::copy_n(&indices[y * w], w, &rows_[y * (w + 1) + 1]);
+    }
+
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.assign(std::begin(kSignature), std::end(kSignature));
+    size_t chunk = OpenChunk(png, "IHDR");
+    PutWord(png, static_cast<uint32_t>(width));
+    PutWord(png, static_cast<uint32_t>(height));
+    // 8 bits, colour type 3 (palette), deflate, filtering by row, no interlace.
+    png.insert(png.end(), {8, 3, 0, 0, 0});
+    CloseChunk(png, chunk);
+    chunk = OpenChunk(png, "PLTE");
+    for (size_t i = 0; i < 768; ++i)
+        png.push_back(DacTo8(dac[i]));
+    CloseChunk(png, chunk);
+
+    chunk = OpenChunk(png, "IDAT");
+    deflateReset(&zlib_);
+    const size_t start = png.size();
+    png.resize(start + deflateBound(&zlib_, static_cast<uLong>(rows_.size())));
+    zlib_.next_in = rows_.data();
+    zlib_.avail_in = static_cast<uInt>(rows_.size());
+    zlib_.next_out = &png[start];
+    zlib_.avail_out = static_cast<uInt>(png.size() - start);
+    deflate(&zlib_, Z_FINISH);
+    png.resize(start + zlib_.total_out);
+    CloseChunk(png, chunk);
+    CloseChunk(png, OpenChunk(png, "IEND"));
+}
+
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int reason = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    if (!ok) {
+        std::remove(path.c_str());
+        error = "cannot write " + path + ": " + std::strerror(reason);
+    }
+    return ok;
+}
+
+bool WritePalettePng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> indices, std::span<const uint8_t> dac,
+                     std::string& error) {
+    if (indices.size() < static_cast<size_t>(width) * static_cast<size_t>(height) ||
+        dac.size() < 768) {
+        error = "image data is smaller than its size";
+        return false;
+    }
+    std::vector<uint8_t> png;
+    PalettePngEncoder().Encode(width, height, indices, dac, png);
+    return WriteFileBytes(path, png, error);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, std::span<const uint8_t> rgb,
+                 std::string& error) {
+    if (rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+        error = "image data is smaller than its size";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok) {
+        std::vector<png_bytep> rows(static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(
+                rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+        }
+        if (setjmp(png_jmpbuf(png))) {
+            ok = false;
+        } else {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+                         static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            png_write_image(png, rows.data());
+            png_write_end(png, nullptr);
+        }
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) {
+        // A frame cut short (a full disk) would stay behind as a file no viewer can open.
+        std::remove(path.c_str());
+        error = "cannot write " + path;
+    }
+    return ok;
+}
+
+bool WriteIndexedPng(const std::string& path, int width, int height,
+                     std::span<const uint8_t> indices, std::span<const uint8_t> dac,
+                     std::string& error) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (indices.size() < count || dac.size() < 768) {
+        error = "image data is smaller than its size";
+        return false;
+    }
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = DacTo8(dac[indices[i] * 3u + c]);
+    }
+    return WriteRgbPng(path, width, height, rgb, error);
+}
+
+}  // namespace host

@@ -1,0 +1,59 @@
+// --png DIR: writes the frames of a range as DIR/frame-NNNNNN.png, numbered from power-on, as
+// palette PNGs encoded on worker threads behind a bounded queue.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/app/options.h"
+#include "host/record/output_lock.h"
+#include "host/record/recorder.h"
+#include "host/record/recorder_failure.h"
+#include "host/shared/frame_image.h"
+
+namespace host {
+
+class PngRecorder : public Recorder {
+  public:
+    // Creates the folder (and its parents) when missing and checks at once that it takes
+    // files, so a run does not find out after minutes; Failure() says why not.
+    PngRecorder(std::string dir, FrameRange range, int threads = 0);
+    ~PngRecorder() override;
+    bool WantsPicture(uint64_t number) const override { return range_.Contains(number); }
+
+    void TakeFrame(const pc::Frame& frame) override;
+    void TakeSamples(const AudioBlock&) override {}
+    // Writes what is still queued.
+    void Finish() override;
+    std::string Failure() const override { return failure_.Text(); }
+
+    std::string PathOf(uint64_t frame_number) const;
+    // "frame-000123.png": the name of a frame's file in the folder.
+    static std::string FileName(uint64_t frame_number);
+
+  private:
+    struct Job;
+    void Work();
+    void Fail(const std::string& failure);
+
+    std::string dir_;
+    FrameRange range_;
+    std::unique_ptr<OutputLock> lock_;  // the folder is this run's alone
+    FrameImage last_image_;
+    std::shared_ptr<Job> last_drawn_;  // the last job with an image of its own
+    std::vector<std::thread> workers_;
+    bool finished_ = false;
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_, space_, encoded_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool closing_ = false;
+    RecorderFailure failure_;
+};
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// The CSV is written through stdio's buffer; a write that fails (a full disk) is found at the
+// latest at the end, and the run reports it.
+#include "host/record/positions_recorder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/record/output_lock.h"
+
+namespace host {
+
+PositionsRecorder::PositionsRecorder(const std::string& path) : path_(path) {
+    const int fd = OpenLockedOutput(path, failure_);
+    if (fd < 0) return;
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr) {
+        SetFailure();
+        close(fd);
+        return;
+    }
+    std::fputs("frame,time,effect,order,pattern,row,tick\n", file_);
+    CheckWritten();
+}
+
+PositionsRecorder::~PositionsRecorder() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void PositionsRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t) {
+    if (begin)
+        effect_ = name;
+    else if (effect_ == name)
+        effect_.clear();
+}
+
+void PositionsRecorder::TakeSongPosition(const pc::SongPosition& position) {
+    position_ = position;
+}
+
+void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
+    if (file_ == nullptr || !failure_.empty()) return;
+    const double seconds = static_cast<double>(frame.time) / pc::kNanosecondsPerSecond;
+    std::fprintf(file_, "%llu,%.6f,%s,", static_cast<unsigned long long>(frame.number), seconds,
+                 effect_.c_str());
+    if (position_) {
+        std::fprintf(file_, "%u,%u,%u,%u\n", position_->order, position_->pattern, position_->row,
+                     position_->tick);
+    } else {
+        std::fputs(",,,\n", file_);
+    }
+    CheckWritten();
+}
+
+void PositionsRecorder::CheckWritten() {
+    if (std::ferror(file_)) SetFailure();
+}
+
+// errno is still that of the write, the flush or the close that failed.
+void PositionsRecorder::SetFailure() {
+    if (failure_.empty()) failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
+}
+
+void PositionsRecorder::Finish() {
+    if (file_ == nullptr) return;
+    if (std::fflush(file_) != 0) CheckWritten();
+    if (std::fclose(file_) != 0) SetFailure();
+    file_ = nullptr;
+}
+
+}  // namespace host

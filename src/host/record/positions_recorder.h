@@ -1,0 +1,39 @@
+// --positions FILE: one CSV line per frame that says where the show and its music are: the
+// frame's number, its virtual time in seconds, the effect it belongs to, and the music
+// player's order index, pattern, row and tick, as the player last reported them. The song
+// columns stay empty until the player has read its first row, and for a PC without a card.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "host/record/recorder.h"
+
+namespace host {
+
+class PositionsRecorder : public Recorder {
+  public:
+    // Creates the file at once, with its header line; Failure() says why it could not.
+    explicit PositionsRecorder(const std::string& path);
+    ~PositionsRecorder() override;
+
+    void TakeFrame(const pc::Frame& frame) override;
+    void TakeSamples(const AudioBlock&) override {}
+    void TakeEffectMark(std::string_view name, bool begin, uint64_t frame) override;
+    void TakeSongPosition(const pc::SongPosition& position) override;
+    void Finish() override;
+    std::string Failure() const override { return failure_; }
+
+  private:
+    void CheckWritten();
+    void SetFailure();
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string effect_;
+    std::optional<pc::SongPosition> position_;
+    std::string failure_;
+};
+
+}  // namespace host

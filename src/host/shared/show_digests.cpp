@@ -1,0 +1,230 @@
+// Plays a whole show to digests, reads and writes their checked-in form, and finds the first
+// place where a run and the digests part.
+#include "host/shared/show_digests.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <span>
+
+#include "host/shared/frame_hash.h"
+#include "intro/main/entry.h"
+#include "pc/gus.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+// The sound's digest is over the samples' little-endian bytes, read straight from memory.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::string_view kSoundTag = "sound ";
+
+// Cuts the card's blocks into chunks and keeps the digest and start time of each.
+class SoundChunker {
+  public:
+    explicit SoundChunker(ShowRun& run) : run_(run) {}
+
+    void Add(const int16_t* samples, size_t frames, uint32_t rate_millihertz, pc::Time time) {
+        if (open_ && current_.rate_millihertz != rate_millihertz) Close();
+        for (size_t done = 0; done < frames;) {
+            if (!open_) {
+                open_ = true;
+                current_ = {0, rate_millihertz, kFnvOffsetBasis};
+                run_.chunk_times.push_back(time + pc::TimeOfTick(done, rate_millihertz, 1000));
+            }
+            const size_t n = std::min<size_t>(frames - done, kSoundChunkFrames - current_.frames);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(samples + 2 * done);
+            current_.digest = Fnv1a(std::span(bytes, 4 * n), current_.digest);
+            current_.frames += static_cast<uint32_t>(n);
+            done += n;
+            if (current_.frames == kSoundChunkFrames) Close();
+        }
+    }
+
+    void Close() {
+        if (!open_) return;
+        run_.digests.sound.push_back(current_);
+        open_ = false;
+    }
+
+  private:
+    ShowRun& run_;
+    SoundChunk current_;
+    bool open_ = false;
+};
+
+std::string Seconds(pc::Time t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(t) / 1e9);
+    return text;
+}
+
+// The effect running at `frame`, or the console questions before the first.
+std::string EffectAt(const ShowRun& run, uint64_t frame) {
+    std::string name = "the sound-card questions";
+    for (const auto& [effect, first] : run.effects) {
+        if (first <= frame) name = effect;
+    }
+    return name;
+}
+
+// The frame on the screen at virtual time `t`.
+uint64_t FrameAt(const ShowRun& run, pc::Time t) {
+    const auto after = std::upper_bound(run.frame_times.begin(), run.frame_times.end(), t);
+    return after == run.frame_times.begin()
+               ? 0
+               : static_cast<uint64_t>(after - run.frame_times.begin() - 1);
+}
+
+double ChunkSeconds(const std::vector<SoundChunk>& sound) {
+    double seconds = 0;
+    for (const SoundChunk& chunk : sound)
+        seconds += chunk.frames * 1000.0 / chunk.rate_millihertz;
+    return seconds;
+}
+
+template <typename T>
+bool ParseField(std::string_view& text, T& value, int base = 10) {
+    const size_t space = text.find(' ');
+    const std::string_view field = text.substr(0, space);
+    const auto [end, error] =
+        std::from_chars(field.data(), field.data() + field.size(), value, base);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    return error == std::errc() && end == field.data() + field.size() && !field.empty();
+}
+
+}  // namespace
+
+std::string Grouped(uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+double ShowRun::SoundSeconds() const {
+    return ChunkSeconds(digests.sound);
+}
+
+ShowRun PlayShow(std::string_view keys, uint32_t seed) {
+    ShowRun run;
+    SoundChunker chunker(run);
+    pc::MachineConfig config;
+    config.time_of_day = seed;
+    pc::MachineHooks hooks;
+    hooks.frame = [&run](const pc::Frame& frame) {
+        run.digests.frames.push_back(HashLine(frame));
+        run.frame_times.push_back(frame.time);
+    };
+    hooks.console_out = [](std::string_view) {};
+    hooks.console_err = [](std::string_view) {};
+    hooks.key_wait = [] { return false; };
+    hooks.effect = [&run](std::string_view name, bool begin, uint64_t frame) {
+        if (begin) run.effects.emplace_back(std::string(name), frame);
+    };
+    hooks.audio = [&chunker](const int16_t* samples, size_t frames, uint32_t rate, pc::Time time) {
+        chunker.Add(samples, frames, rate, time);
+    };
+    pc::Machine machine(config, std::move(hooks));
+    machine.keyboard().Type(std::string(keys).c_str());
+    machine.Bind();
+    try {
+        run.exit_code = intro::RunIntro();
+    } catch (const pc::ProgramExit& exit) {
+        run.exit_code = exit.code;
+    } catch (const pc::NoKeysLeft&) {
+        run.fault = "it waited for a key";
+    } catch (const pc::MachineFault& fault) {
+        run.fault = fault.what();
+    }
+    if (pc::Gus* card = machine.gus()) card->FlushAudio();
+    chunker.Close();
+    return run;
+}
+
+std::string FormatDigests(const ShowDigests& digests, std::string_view comment) {
+    std::string text;
+    for (size_t start = 0; start < comment.size();) {
+        const size_t end = std::min(comment.find('\n', start), comment.size());
+        text += "# ";
+        text += comment.substr(start, end - start);
+        text += '\n';
+        start = end + 1;
+    }
+    for (const std::string& line : digests.frames) {
+        text += line;
+        text += '\n';
+    }
+    for (const SoundChunk& chunk : digests.sound) {
+        char line[64];
+        std::snprintf(line, sizeof line, "sound %u %u %016llx\n", chunk.frames,
+                      chunk.rate_millihertz, static_cast<unsigned long long>(chunk.digest));
+        text += line;
+    }
+    return text;
+}
+
+std::optional<ShowDigests> ParseDigests(std::string_view text) {
+    ShowDigests digests;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.empty() || line.front() == '#') continue;
+        if (line.starts_with(kSoundTag)) {
+            line.remove_prefix(kSoundTag.size());
+            SoundChunk chunk;
+            if (!ParseField(line, chunk.frames) || !ParseField(line, chunk.rate_millihertz) ||
+                !ParseField(line, chunk.digest, 16) || !line.empty() || chunk.frames == 0 ||
+                chunk.rate_millihertz == 0) {
+                return std::nullopt;
+            }
+            digests.sound.push_back(chunk);
+        } else {
+            if (!digests.sound.empty()) return std::nullopt;  // frames come first
+            digests.frames.emplace_back(line);
+        }
+    }
+    return digests;
+}
+
+std::string FirstDifference(const ShowDigests& expected, const ShowRun& run) {
+    if (!run.fault.empty()) return "the show did not run to its end: " + run.fault;
+    const std::vector<std::string>& frames = run.digests.frames;
+    const size_t common = std::min(frames.size(), expected.frames.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (frames[i] != expected.frames[i]) {
+            return "frame " + Grouped(i) + " (" + EffectAt(run, i) + ") differs: \"" + frames[i] +
+                   "\", the digests have \"" + expected.frames[i] + "\"";
+        }
+    }
+    if (frames.size() != expected.frames.size()) {
+        return "the show ends after " + Grouped(frames.size()) + " frames, the digests after " +
+               Grouped(expected.frames.size());
+    }
+    const std::vector<SoundChunk>& sound = run.digests.sound;
+    const size_t chunks = std::min(sound.size(), expected.sound.size());
+    for (size_t i = 0; i < chunks; ++i) {
+        if (sound[i] != expected.sound[i]) {
+            const pc::Time t = run.chunk_times[i];
+            return "the sound differs from " + Seconds(t) + " on, within the next " +
+                   Grouped(sound[i].frames) + " samples (frame " + Grouped(FrameAt(run, t)) + ", " +
+                   EffectAt(run, FrameAt(run, t)) + ")";
+        }
+    }
+    if (sound.size() != expected.sound.size()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the sound lasts %.3f s, the digests' %.3f s",
+                      run.SoundSeconds(), ChunkSeconds(expected.sound));
+        return text;
+    }
+    return {};
+}
+
+}  // namespace host

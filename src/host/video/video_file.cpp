@@ -1,0 +1,417 @@
+// FFmpeg's libraries behind a few calls. FFV1 codes every frame on its own (a key frame each),
+// so several encoders can share the pictures; H.264 is one encoder with threads of its own.
+#include "host/video/video_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace host {
+namespace {
+
+constexpr AVRational kPictureTimeBase{1, kPictureTicksPerSecond};
+constexpr AVRational kSoundTimeBase{1, kSoundRate};
+// The mode-13h refresh in picture ticks: 800 x 449 dots at 25.175 MHz.
+constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
+// H.264: the quality a viewer does not tell from the source. x264's fastest preset, as the show's
+// hard-edged pictures need none of the finer search: it keeps up several times faster than the
+// others, its files a fifth larger, and without B-frames or CABAC they play on the oldest phones.
+// AAC at a rate that keeps the module's bright samples.
+constexpr const char* kQuality = "16";
+constexpr int64_t kAacBitRate = 256000;
+
+// FFV1 cuts a picture into rows and columns of slices, with at least as many columns as rows
+// and fewer than twice as many. Its slice threads take the slices one by one as they come
+// free, so a few slices for each thread keep them all busy to the end of the picture, where
+// one slice each would leave most waiting for the slowest.
+constexpr int kFfv1SlicesPerThread = 4;
+
+int Ffv1Slices(int threads) {
+    const int wanted = std::max(1, threads) * kFfv1SlicesPerThread;
+    int best = 0;
+    for (int rows = 2; rows < 32; ++rows) {
+        for (int columns = rows; columns < 2 * rows; ++columns) {
+            const int slices = rows * columns;
+            if (slices >= wanted && (best == 0 || slices < best)) best = slices;
+        }
+    }
+    return best;
+}
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The library's own messages would interleave with ours; every failure is reported here.
+void QuietLibraries() {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
+
+// The DAC's colours are full-range RGB; players take a high-definition picture without tags
+// as BT.709 in limited range (Y 16-235, Cb and Cr 16-240), so that is what it becomes, and
+// says. Coefficients in 16.16: Kr 0.2126, Kb 0.0722 scaled by 219/255 for Y and by 224/255
+// for the colour differences.
+constexpr int32_t kYr = 11966, kYg = 40254, kYb = 4064;
+constexpr int32_t kUr = -6596, kUg = -22189, kUb = 28785;
+constexpr int32_t kVr = 28785, kVg = -26145, kVb = -2640;
+
+uint8_t Luma(uint32_t c) {
+    const int32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return static_cast<uint8_t>((kYr * r + kYg * g + kYb * b + (16 << 16) + 32768) >> 16);
+}
+
+void LumaRow(const uint32_t* rgb, int width, uint8_t* luma) {
+    for (int x = 0; x < width; ++x)
+        luma[x] = Luma(rgb[x]);
+}
+
+// Each 2 x 2 block of pixels gives the Cb and Cr of its mean colour.
+void ChromaRow(const uint32_t* top, const uint32_t* bottom, int width, uint8_t* cb, uint8_t* cr) {
+    for (int x = 0; x < width; x += 2) {
+        int32_t r = 0, g = 0, b = 0;
+        for (const uint32_t c : {top[x], top[x + 1], bottom[x], bottom[x + 1]}) {
+            r += c >> 16 & 0xFF;
+            g += c >> 8 & 0xFF;
+            b += c & 0xFF;
+        }
+        // The sums are four pixels': 18 bits down, with 128 as the middle.
+        cb[x / 2] =
+            static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + (128 << 18) + (1 << 17)) >> 18);
+        cr[x / 2] =
+            static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + (128 << 18) + (1 << 17)) >> 18);
+    }
+}
+
+// A scaled-up picture repeats each source row several times over: each distinct row (and
+// pair of rows) is converted once and copied where it repeats, which is most of the work
+// saved at 1600 x 1200.
+void ToYuv420(const SharpScaler& scaler, uint32_t* scratch, AVFrame& yuv) {
+    const int width = scaler.Width();
+    const uint32_t* last_row = nullptr;
+    const uint32_t* last_pair[2] = {nullptr, nullptr};
+    auto plane = [&](int p, int y) {
+        return yuv.data[p] + static_cast<ptrdiff_t>(y) * yuv.linesize[p];
+    };
+    for (int y = 0; y < scaler.Height(); y += 2) {
+        const uint32_t* rows[2] = {scaler.Row(y, scratch), scaler.Row(y + 1, scratch + width)};
+        for (int k = 0; k < 2; ++k) {
+            const bool blended = rows[k] == scratch + k * width;
+            if (rows[k] == last_row && !blended) {
+                std::memcpy(plane(0, y + k), plane(0, y + k - 1), static_cast<size_t>(width));
+            } else {
+                LumaRow(rows[k], width, plane(0, y + k));
+            }
+            last_row = blended ? nullptr : rows[k];
+        }
+        const bool repeat = y > 0 && rows[0] == last_pair[0] && rows[1] == last_pair[1] &&
+                            rows[0] != scratch && rows[1] != scratch + width;
+        if (repeat) {
+            for (int p = 1; p <= 2; ++p)
+                std::memcpy(plane(p, y / 2), plane(p, y / 2 - 1), static_cast<size_t>(width / 2));
+        } else {
+            ChromaRow(rows[0], rows[1], width, plane(1, y / 2), plane(2, y / 2));
+        }
+        last_pair[0] = rows[0];
+        last_pair[1] = rows[1];
+    }
+}
+
+}  // namespace
+
+void FrameDeleter::operator()(AVFrame* frame) const {
+    av_frame_free(&frame);
+}
+
+void PacketDeleter::operator()(AVPacket* packet) const {
+    av_packet_free(&packet);
+}
+
+FramePool::FramePool(int format, int width, int height)
+    : format_(format), width_(width), height_(height) {
+    const auto pixel_format = static_cast<AVPixelFormat>(format);
+    // Rows aligned for the codecs' vector code.
+    av_image_fill_linesizes(linesizes_, pixel_format, FFALIGN(width, 64));
+    size_t sizes[4] = {};
+    ptrdiff_t strides[4] = {};
+    for (int i = 0; i < 4; ++i)
+        strides[i] = linesizes_[i];
+    av_image_fill_plane_sizes(sizes, pixel_format, height, strides);
+    for (int i = 0; i < 4 && sizes[i] > 0; ++i) {
+        AVBufferPool* plane = av_buffer_pool_init(sizes[i], nullptr);
+        if (!plane) throw std::bad_alloc();
+        planes_.push_back(plane);
+    }
+}
+
+FramePool::~FramePool() {
+    // Frames still out keep their buffers: the pool itself goes when the last comes back.
+    for (AVBufferPool*& plane : planes_)
+        av_buffer_pool_uninit(&plane);
+}
+
+FramePtr FramePool::Get() {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) throw std::bad_alloc();
+    frame->format = format_;
+    frame->width = width_;
+    frame->height = height_;
+    for (size_t i = 0; i < planes_.size(); ++i) {
+        frame->buf[i] = av_buffer_pool_get(planes_[i]);
+        if (!frame->buf[i]) throw std::bad_alloc();
+        frame->data[i] = frame->buf[i]->data;
+        frame->linesize[i] = linesizes_[i];
+    }
+    return frame;
+}
+
+PictureConverter::PictureConverter(VideoFormat format, int width, int height)
+    : format_(format),
+      pool_(format == VideoFormat::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_0RGB32, width, height),
+      scaler_(width, height),
+      scratch_(2 * static_cast<size_t>(width)) {}
+
+PictureConverter::~PictureConverter() = default;
+
+FramePtr PictureConverter::Make(const FrameImage& image, int64_t pts) {
+    FramePtr frame = pool_.Get();
+    if (format_ == VideoFormat::Matroska) {
+        // FFV1 takes the pixels as they are.
+        scaler_.Scale(image, reinterpret_cast<uint32_t*>(frame->data[0]), frame->linesize[0]);
+    } else {
+        scaler_.Prepare(image);
+        ToYuv420(scaler_, scratch_.data(), *frame);
+        frame->color_range = AVCOL_RANGE_MPEG;
+        frame->colorspace = AVCOL_SPC_BT709;
+        frame->color_primaries = AVCOL_PRI_BT709;
+        frame->color_trc = AVCOL_TRC_BT709;
+    }
+    frame->pts = pts;
+    return frame;
+}
+
+std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width, int height,
+                                       int threads, std::string& error) {
+    QuietLibraries();
+    const bool mkv = format == VideoFormat::Matroska;
+    const char* name = kind == Kind::Picture ? (mkv ? "ffv1" : "libx264") : (mkv ? "flac" : "aac");
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec) {
+        error = std::string("the FFmpeg libraries have no ") + name + " encoder";
+        return nullptr;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) throw std::bad_alloc();
+    std::unique_ptr<Encoder> encoder(new Encoder(context));
+    // Both containers keep the codecs' set-up once, in the stream's header.
+    context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    context->thread_count = threads;
+    if (kind == Kind::Picture) {
+        context->width = width;
+        context->height = height;
+        context->sample_aspect_ratio = AVRational{1, 1};
+        context->time_base = kPictureTimeBase;
+        context->framerate = kRefreshRate;
+        if (mkv) {
+            context->pix_fmt = AV_PIX_FMT_0RGB32;
+            context->gop_size = 1;
+            context->level = 3;
+            context->slices = Ffv1Slices(threads);
+            // Golomb-Rice codes the long runs of a scaled-up picture in little time.
+            av_opt_set(context->priv_data, "coder", "rice", 0);
+        } else {
+            context->pix_fmt = AV_PIX_FMT_YUV420P;
+            context->gop_size = kKeyFrameInterval;
+            context->color_range = AVCOL_RANGE_MPEG;
+            context->colorspace = AVCOL_SPC_BT709;
+            context->color_primaries = AVCOL_PRI_BT709;
+            context->color_trc = AVCOL_TRC_BT709;
+            av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+            av_opt_set(context->priv_data, "crf", kQuality, 0);
+        }
+    } else {
+        context->sample_rate = kSoundRate;
+        context->time_base = kSoundTimeBase;
+        av_channel_layout_default(&context->ch_layout, 2);
+        context->sample_fmt = mkv ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
+        if (!mkv) context->bit_rate = kAacBitRate;
+    }
+    if (const int code = avcodec_open2(context, codec, nullptr); code < 0) {
+        error = std::string("cannot start the ") + name + " encoder: " + ErrorText(code);
+        return nullptr;
+    }
+    return encoder;
+}
+
+Encoder::~Encoder() {
+    avcodec_free_context(&context_);
+}
+
+std::string Encoder::Setup() const {
+    if (context_->extradata == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(context_->extradata),
+                       static_cast<size_t>(std::max(context_->extradata_size, 0)));
+}
+
+int Encoder::FrameSize() const {
+    return context_->frame_size > 0 ? context_->frame_size : 4096;
+}
+
+bool Encoder::Encode(const AVFrame* frame, std::vector<PacketPtr>& packets) {
+    if (avcodec_send_frame(context_, frame) < 0) return false;
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) throw std::bad_alloc();
+        const int code = avcodec_receive_packet(context_, packet.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+        if (code < 0) return false;
+        packets.push_back(std::move(packet));
+    }
+}
+
+std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoFormat format,
+                                             const Encoder& picture, std::string& error) {
+    QuietLibraries();
+    std::unique_ptr<VideoFile> file(new VideoFile);
+    file->path_ = path;
+    const bool mkv = format == VideoFormat::Matroska;
+    auto fail = [&](const std::string& what, int code) {
+        error = "cannot write " + path + ": " + what + (code < 0 ? ": " + ErrorText(code) : "");
+        return nullptr;
+    };
+    if (avformat_alloc_output_context2(&file->format_, nullptr, mkv ? "matroska" : "mp4",
+                                       path.c_str()) < 0) {
+        return fail("no such container in the FFmpeg libraries", 0);
+    }
+    file->sound_ = Encoder::Open(format, Encoder::Kind::Sound, 0, 0, 1, error);
+    if (!file->sound_) return nullptr;
+    for (const Encoder* encoder : {&picture, static_cast<const Encoder*>(file->sound_.get())}) {
+        AVStream* stream = avformat_new_stream(file->format_, nullptr);
+        if (!stream) throw std::bad_alloc();
+        avcodec_parameters_from_context(stream->codecpar, encoder->Context());
+        stream->time_base = encoder->Context()->time_base;
+        if (encoder == &picture) {
+            stream->sample_aspect_ratio = AVRational{1, 1};
+            stream->avg_frame_rate = kRefreshRate;
+        }
+    }
+    if (const int code = avio_open(&file->format_->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
+        return fail("cannot create it", code);
+    // Each packet reaches the disk at once, and the containers are laid out so that a file
+    // cut off at any point (a kill, a full disk) plays up to there: Matroska's clusters stand
+    // alone, MP4 is written as self-contained fragments of at most a second.
+    file->format_->flush_packets = 1;
+    AVDictionary* options = nullptr;
+    if (mkv) {
+        av_dict_set(&options, "cluster_time_limit", "1000", 0);
+    } else {
+        av_dict_set(&options, "movflags", "frag_keyframe+delay_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+    }
+    const int code = avformat_write_header(file->format_, &options);
+    av_dict_free(&options);
+    if (code < 0) return fail("cannot start the container", code);
+    file->open_ = true;
+    return file;
+}
+
+VideoFile::~VideoFile() {
+    if (open_) Close();
+    if (format_) {
+        if (format_->pb) avio_closep(&format_->pb);
+        avformat_free_context(format_);
+    }
+}
+
+bool VideoFile::Fail(const std::string& what, int code) {
+    if (error_.empty()) {
+        error_ = "cannot write " + path_ + ": " + what + (code < 0 ? ": " + ErrorText(code) : "");
+    }
+    return false;
+}
+
+bool VideoFile::WritePicture(AVPacket* packet) {
+    if (!error_.empty()) return false;
+    packet->stream_index = 0;
+    av_packet_rescale_ts(packet, kPictureTimeBase, format_->streams[0]->time_base);
+    if (const int code = av_interleaved_write_frame(format_, packet); code < 0)
+        return Fail("the disk took no more", code);
+    return true;
+}
+
+bool VideoFile::EncodeSound(const AVFrame* frame) {
+    packets_.clear();
+    if (!sound_->Encode(frame, packets_)) return Fail("the sound encoder failed", 0);
+    for (PacketPtr& packet : packets_) {
+        packet->stream_index = 1;
+        av_packet_rescale_ts(packet.get(), kSoundTimeBase, format_->streams[1]->time_base);
+        if (const int code = av_interleaved_write_frame(format_, packet.get()); code < 0)
+            return Fail("the disk took no more", code);
+    }
+    return true;
+}
+
+bool VideoFile::WriteSound(const int16_t* samples, size_t frames) {
+    if (!error_.empty()) return false;
+    pending_.insert(pending_.end(), samples, samples + 2 * frames);
+    return EncodePending(false);
+}
+
+bool VideoFile::EncodePending(bool last) {
+    const size_t size = static_cast<size_t>(sound_->FrameSize());
+    size_t used = 0;
+    while (pending_.size() - used >= 2 * size || (last && used < pending_.size())) {
+        const size_t count = std::min(size, (pending_.size() - used) / 2);
+        FramePtr frame(av_frame_alloc());
+        if (!frame) throw std::bad_alloc();
+        frame->nb_samples = static_cast<int>(count);
+        frame->format = sound_->Context()->sample_fmt;
+        frame->sample_rate = kSoundRate;
+        av_channel_layout_copy(&frame->ch_layout, &sound_->Context()->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::bad_alloc();
+        const int16_t* in = &pending_[used];
+        if (frame->format == AV_SAMPLE_FMT_S16) {
+            std::copy(in, in + 2 * count, reinterpret_cast<int16_t*>(frame->data[0]));
+        } else {
+            float* left = reinterpret_cast<float*>(frame->data[0]);
+            float* right = reinterpret_cast<float*>(frame->data[1]);
+            for (size_t i = 0; i < count; ++i) {
+                left[i] = in[2 * i] / 32768.0f;
+                right[i] = in[2 * i + 1] / 32768.0f;
+            }
+        }
+        frame->pts = samples_sent_;
+        samples_sent_ += static_cast<int64_t>(count);
+        used += 2 * count;
+        if (!EncodeSound(frame.get())) return false;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(used));
+    return true;
+}
+
+bool VideoFile::Close() {
+    if (!open_) return error_.empty();
+    open_ = false;
+    if (error_.empty()) {
+        // What is short of a whole frame goes as the shorter last one.
+        if (EncodePending(true)) EncodeSound(nullptr);
+    }
+    if (const int code = av_write_trailer(format_); code < 0) Fail("cannot finish it", code);
+    if (const int code = avio_closep(&format_->pb); code < 0) Fail("cannot close it", code);
+    return error_.empty();
+}
+
+}  // namespace host

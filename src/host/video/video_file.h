@@ -1,0 +1,144 @@
+// A video file with picture and sound through FFmpeg's libraries, its container and codecs
+// chosen by the file name: .mkv keeps every pixel and sample (FFV1, FLAC), .mp4 plays on any
+// phone or web page (H.264 in yuv420p, AAC).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/record/sharp_scaler.h"
+#include "host/shared/frame_image.h"
+#include "host/video/video_format.h"
+
+struct AVBufferPool;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace host {
+
+// Picture times count in ticks of 1/125875 s: the mode-13h refresh, 25.175 MHz / (800 x 449),
+// is exactly 1796 of them, so its frames fall on whole ticks.
+constexpr int kPictureTicksPerSecond = 125875;
+constexpr int kSoundRate = 48000;
+// H.264 starts afresh with a key frame every two seconds of mode 13h.
+constexpr int kKeyFrameInterval = 140;
+
+// Owned FFmpeg objects.
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const;
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const;
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// Frames of one pixel format and size whose buffers go back to the pool when the last
+// reference to them goes: a picture is megabytes, which fresh from the system would have to
+// be cleared page by page every frame.
+class FramePool {
+  public:
+    FramePool(int format, int width, int height);
+    ~FramePool();
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+
+    FramePtr Get();
+
+  private:
+    int format_, width_, height_;
+    int linesizes_[4] = {};
+    std::vector<AVBufferPool*> planes_;
+};
+
+// Scales frame images to the file's size and turns them into frames in the codec's own pixel
+// format; one for each thread that converts.
+class PictureConverter {
+  public:
+    PictureConverter(VideoFormat format, int width, int height);
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    // `image` as a new frame for the encoder, stamped with `pts`.
+    FramePtr Make(const FrameImage& image, int64_t pts);
+
+  private:
+    VideoFormat format_;
+    FramePool pool_;
+    SharpScaler scaler_;
+    std::vector<uint32_t> scratch_;  // two rows, for blended ones
+};
+
+// One encoder of the format's picture or sound codec.
+class Encoder {
+  public:
+    enum class Kind { Picture, Sound };
+    // `threads` is for the codec's own threads (0: as many as it likes). Empty, with the
+    // reason in `error`, when the codec is missing from the libraries or will not open.
+    // Encoders opened alike write the same stream set-up (Setup()).
+    static std::unique_ptr<Encoder> Open(VideoFormat format, Kind kind, int width, int height,
+                                         int threads, std::string& error);
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    // Encodes `frame` (or, when null, the end of the stream) and appends the packets that
+    // are ready. False when the codec fails.
+    bool Encode(const AVFrame* frame, std::vector<PacketPtr>& packets);
+
+    AVCodecContext* Context() const { return context_; }
+    // The codec's set-up as the container keeps it.
+    std::string Setup() const;
+    // Samples a sound frame must have (the last may have fewer).
+    int FrameSize() const;
+
+  private:
+    explicit Encoder(AVCodecContext* context) : context_(context) {}
+    AVCodecContext* context_;
+};
+
+// The file: its container with one picture and one sound stream, and the sound's encoding
+// (blocks of samples cut to the codec's frames).
+class VideoFile {
+  public:
+    // Creates `path` and writes the container's header. Empty, with the reason in `error`.
+    static std::unique_ptr<VideoFile> Create(const std::string& path, VideoFormat format,
+                                             const Encoder& picture, std::string& error);
+    ~VideoFile();
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // A packet from an encoder opened as `picture` was, its times in picture ticks.
+    bool WritePicture(AVPacket* packet);
+    // Stereo 16-bit samples at 48 kHz (L, R interleaved), after all written before.
+    bool WriteSound(const int16_t* samples, size_t frames);
+    // Encodes the sound's last frames and writes the container's index and trailer. Also on
+    // a failed file, which is then closed as far as it got.
+    bool Close();
+
+    // Why the last call failed.
+    const std::string& Error() const { return error_; }
+
+  private:
+    VideoFile() = default;
+    bool Fail(const std::string& what, int code);
+    bool EncodePending(bool last);
+    bool EncodeSound(const AVFrame* frame);
+
+    std::string path_;
+    AVFormatContext* format_ = nullptr;
+    std::unique_ptr<Encoder> sound_;
+    int64_t picture_ticks_den_ = kPictureTicksPerSecond;
+    std::vector<int16_t> pending_;  // samples short of a whole sound frame
+    int64_t samples_sent_ = 0;
+    std::vector<PacketPtr> packets_;
+    bool open_ = false;
+    std::string error_;
+};
+
+}  // namespace host

@@ -1,0 +1,491 @@
+// The machine's thread draws each frame and queues it. Lanes, each with an encoder of its
+// own, take runs of frames from the queue, scale and convert them and encode them; one writer
+// takes the encoded frames in order, places the sound under the pictures and writes the file.
+#include "host/video/video_recorder.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+
+#include "host/record/output_lock.h"
+
+namespace host {
+namespace {
+
+// Sound that comes before the first recorded frame is kept this long, for the part of it
+// that may still lie under that frame.
+constexpr size_t kEarlySoundSeconds = 2;
+// An FFV1 encoder keeps a buffer for the largest packet it could ever make, some 150 bytes a
+// pixel (300 MB at 1600 x 1200): so there are at most two, each coding its slices on many
+// threads. One alone would save 300 MB, but every picture waits for the last of its slices:
+// on a busy machine one of them is always late, and the one encoder took 1.6 times as long.
+constexpr int kMaxFfv1Encoders = 2;
+constexpr int kThreadsPerFfv1Encoder = 6;
+// x264's frame threads wait on one another's rows and on the one that feeds them: beyond
+// about five, more of them add little, and a lane of its own does better.
+constexpr int kThreadsPerX264 = 3;
+// Frames that may wait for the encoders: 7 s of the show, some 64 KB each in mode 13h, to
+// ride out a slow stretch while the show plays.
+constexpr size_t kQueueFrames = 512;
+// Pictures converted ahead of a lane's encoder.
+constexpr size_t kFeedPictures = 2;
+// Encoders beside a show that plays give it the processor first.
+constexpr int kLiveNiceness = 10;
+
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+bool SameImage(const FrameImage& a, const FrameImage& b) {
+    return a.width == b.width && a.height == b.height && a.dac == b.dac && a.indices == b.indices;
+}
+
+// `count` ticks of a clock of `from` Hz as ticks of one of `to` Hz, to the nearest.
+int64_t Rescale(int64_t count, int64_t from, int64_t to) {
+    return av_rescale_rnd(count, to, from, AV_ROUND_NEAR_INF);
+}
+
+int64_t TicksToSamples(int64_t ticks) {
+    return Rescale(ticks, kPictureTicksPerSecond, kSoundRate);
+}
+
+}  // namespace
+
+struct VideoRecorder::Job {
+    bool sound = false;
+    pc::Time time = 0;  // of the frame, or of the first sample
+    // A frame: its image (a repeated frame shares the one before's), and once encoded its
+    // packets.
+    std::shared_ptr<const FrameImage> image;
+    bool repeat = false;
+    int64_t pts = 0;
+    bool done = false;
+    std::vector<PacketPtr> packets;
+    // Sound.
+    std::vector<int16_t> samples;
+    uint32_t rate_millihertz = 0;
+};
+
+VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
+    const auto format = VideoFormatOf(settings.path);
+    if (!format) {
+        failure_.Set("cannot record to " + settings.path + ": the name must end in .mkv or .mp4");
+        return;
+    }
+    format_ = *format;
+    std::string error;
+    lock_ = OpenLockedOutput(settings.path, error);
+    if (lock_ < 0) {
+        failure_.Set(error);
+        return;
+    }
+    const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
+    int lanes = 1;
+    if (format_ == VideoFormat::Matroska) {
+        lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, kMaxFfv1Encoders);
+    } else {
+        lanes = std::max(1, threads / kThreadsPerX264);
+        run_frames_ = kKeyFrameInterval;
+    }
+    encoder_threads_ = (threads + lanes - 1) / lanes;
+    // One encoder opened here says at once whether they can be, and sets up the stream.
+    const auto encoder = OpenEncoder(error);
+    if (!encoder) {
+        failure_.Set("cannot record to " + settings.path + ": " + error);
+        return;
+    }
+    setup_ = encoder->Setup();
+    file_ = VideoFile::Create(settings.path, format_, *encoder, error);
+    if (!file_) {
+        failure_.Set(error);
+        return;
+    }
+    // Room for every lane's run and the next.
+    max_queued_frames_ = std::max(settings.queue_frames > 0 ? settings.queue_frames : kQueueFrames,
+                                  static_cast<size_t>(lanes + 1) * run_frames_);
+    for (int i = 0; i < lanes; ++i)
+        lanes_.emplace_back([this] { Encode(); });
+    writer_ = std::thread([this] { Write(); });
+}
+
+VideoRecorder::~VideoRecorder() {
+    Finish();
+    if (lock_ >= 0) close(lock_);
+}
+
+std::unique_ptr<Encoder> VideoRecorder::OpenEncoder(std::string& error) const {
+    return Encoder::Open(format_, Encoder::Kind::Picture, settings_.width, settings_.height,
+                         encoder_threads_, error);
+}
+
+void VideoRecorder::Fail(const std::string& failure) {
+    failure_.Set(failure, mutex_, {&space_, &work_, &done_});
+}
+
+int64_t VideoRecorder::SoundIndex(pc::Time time) const {
+    return Rescale(static_cast<int64_t>(time) - static_cast<int64_t>(origin_),
+                   pc::kNanosecondsPerSecond, kSoundRate);
+}
+
+void VideoRecorder::TakeCut(pc::Time at, pc::Time length) {
+    cuts_.push_back({at, length});
+}
+
+// A virtual time on the file's own clock, which leaves out the cuts before it; what was cut
+// out itself goes to where the cut is.
+pc::Time VideoRecorder::InFile(pc::Time time) const {
+    pc::Time earlier = 0;
+    for (const Cut& cut : cuts_) {
+        if (time < cut.at) break;
+        earlier += std::min(cut.length, time - cut.at);
+    }
+    return time - earlier;
+}
+
+void VideoRecorder::TakeFrame(const pc::Frame& frame) {
+    if (!file_ || finished_ || ended_) return;
+    if (!settings_.frames.Contains(frame.number)) {
+        ended_ = frame.number > settings_.frames.last;
+        return;
+    }
+    const pc::Time time = InFile(frame.time);
+    if (!started_) {
+        started_ = true;
+        origin_ = time;
+        for (auto& sound : early_sound_)
+            Enqueue(std::move(sound));
+        early_sound_.clear();
+    }
+    auto job = std::make_unique<Job>();
+    job->time = time;
+    job->pts = Rescale(static_cast<int64_t>(time - origin_), pc::kNanosecondsPerSecond,
+                       kPictureTicksPerSecond);
+    auto image = std::make_shared<FrameImage>();
+    DrawFrame(frame, *image);
+    job->repeat = last_image_ && SameImage(*image, *last_image_);
+    if (!job->repeat) last_image_ = std::move(image);
+    job->image = last_image_;
+    Enqueue(std::move(job));
+}
+
+void VideoRecorder::SkipSamples(const AudioBlock& block) {
+    if (!started_) TakeSamples(block);
+}
+
+void VideoRecorder::TakeSamples(const AudioBlock& block) {
+    if (!file_ || finished_ || ended_ || block.frames == 0) return;
+    auto job = std::make_unique<Job>();
+    job->sound = true;
+    job->time = InFile(block.time);
+    job->rate_millihertz = block.rate_millihertz;
+    job->samples.assign(block.samples, block.samples + 2 * block.frames);
+    if (started_) {
+        Enqueue(std::move(job));
+        return;
+    }
+    early_sound_.push_back(std::move(job));
+    size_t kept = 0;
+    for (const auto& sound : early_sound_)
+        kept += sound->samples.size() / 2;
+    while (kept > kEarlySoundSeconds * block.rate_millihertz / 1000) {
+        kept -= early_sound_.front()->samples.size() / 2;
+        early_sound_.pop_front();
+    }
+}
+
+void VideoRecorder::Enqueue(std::unique_ptr<Job> job) {
+    {
+        std::unique_lock lock(mutex_);
+        if (!job->sound) {
+            auto room = [this] { return frames_.size() < max_queued_frames_ || failure_.Failed(); };
+            if (!room() && settings_.live && !said_slow_ && settings_.say) {
+                said_slow_ = true;
+                lock.unlock();
+                settings_.say(
+                    "the recording cannot keep up with the show, which slows down to wait for "
+                    "it; no frame is left out");
+                lock.lock();
+            }
+            space_.wait(lock, room);
+        }
+        if (failure_.Failed()) return;
+        if (!job->sound) frames_.push_back(job.get());
+        jobs_.push_back(std::move(job));
+    }
+    work_.notify_all();
+    done_.notify_all();
+}
+
+VideoRecorder::Job* VideoRecorder::NextFrame(uint64_t index) {
+    std::unique_lock lock(mutex_);
+    work_.wait(lock, [&] { return index < front_frame_ + frames_.size() || closing_; });
+    if (index >= front_frame_ + frames_.size()) return nullptr;
+    return frames_[index - front_frame_];
+}
+
+// Hands the packets to the frames they belong to, one a frame in order: a frame before a
+// packet's own that has none is whole without one. With `all`, the frames still waiting are
+// whole too.
+void VideoRecorder::Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all) {
+    {
+        std::lock_guard lock(mutex_);
+        for (PacketPtr& packet : packets) {
+            while (pending.size() > 1 && pending.front()->pts < packet->pts) {
+                pending.front()->done = true;
+                pending.pop_front();
+            }
+            if (pending.empty()) break;
+            pending.front()->packets.push_back(std::move(packet));
+            pending.front()->done = true;
+            pending.pop_front();
+        }
+        if (all) {
+            for (Job* job : pending)
+                job->done = true;
+            pending.clear();
+        }
+    }
+    packets.clear();
+    done_.notify_all();
+}
+
+// The lane's pictures are coded on a thread of their own, so that this one scales and
+// converts the next picture while the codec works on the last: FFV1 codes a picture on its
+// slice threads while its caller waits.
+void VideoRecorder::Encode() {
+    pthread_setname_np(pthread_self(), "video encoder");
+    // The coding thread and the codec's own threads, started from this one, inherit its
+    // niceness.
+    if (settings_.live) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLiveNiceness);
+    const bool mkv = format_ == VideoFormat::Matroska;
+    FeedQueue feeds;
+    std::thread coder([&] { Code(feeds); });
+    PictureConverter converter(format_, settings_.width, settings_.height);
+    std::shared_ptr<const FrameImage> last_image;
+    FramePtr last_picture;  // H.264 codes a repeated frame again
+    auto feed = [&](Feed item) {
+        {
+            std::unique_lock lock(feeds.mutex);
+            feeds.changed.wait(lock, [&] { return feeds.items.size() < kFeedPictures; });
+            feeds.items.push_back(std::move(item));
+        }
+        feeds.changed.notify_all();
+    };
+    for (;;) {
+        uint64_t first = 0;
+        {
+            std::lock_guard lock(mutex_);
+            first = next_run_;
+            next_run_ += run_frames_;
+        }
+        Job* job = nullptr;
+        for (uint64_t index = first; index < first + run_frames_; ++index) {
+            job = NextFrame(index);
+            if (!job) break;
+            Feed item;
+            item.job = job;
+            // A repeated FFV1 frame is the same bytes again, which the writer has.
+            if (!failure_.Failed() && !(mkv && job->repeat)) {
+                if (job->image == last_image && last_picture) {
+                    item.picture.reset(av_frame_clone(last_picture.get()));
+                    item.picture->pts = job->pts;
+                } else {
+                    item.picture = converter.Make(*job->image, job->pts);
+                    if (!mkv) {
+                        last_image = job->image;
+                        last_picture.reset(av_frame_clone(item.picture.get()));
+                    }
+                }
+                job->image.reset();
+            }
+            feed(std::move(item));
+        }
+        Feed end;
+        end.run_ends = true;
+        end.last = job == nullptr;
+        feed(std::move(end));
+        if (!job) break;
+    }
+    coder.join();
+}
+
+void VideoRecorder::Code(FeedQueue& feeds) {
+    const bool mkv = format_ == VideoFormat::Matroska;
+    std::unique_ptr<Encoder> encoder;
+    std::vector<PacketPtr> packets;
+    std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
+    const std::string failed = "cannot record to " + settings_.path + ": ";
+    for (;;) {
+        Feed item;
+        {
+            std::unique_lock lock(feeds.mutex);
+            feeds.changed.wait(lock, [&] { return !feeds.items.empty(); });
+            item = std::move(feeds.items.front());
+            feeds.items.pop_front();
+        }
+        feeds.changed.notify_all();
+        if (item.job) {
+            if (item.picture && !failure_.Failed()) {
+                if (!encoder) {
+                    std::string error;
+                    encoder = OpenEncoder(error);
+                    if (encoder && encoder->Setup() != setup_) {
+                        encoder.reset();
+                        error = "its encoders do not agree on the stream's set-up";
+                    }
+                    if (!encoder) Fail(failed + error);
+                }
+                if (encoder && !encoder->Encode(item.picture.get(), packets)) {
+                    Fail(failed + "the picture encoder failed");
+                }
+            }
+            pending.push_back(item.job);
+            Deliver(packets, pending, mkv);
+        }
+        if (item.run_ends) {
+            // A run of H.264 ends its stream: the frames still inside the encoder come out.
+            if (encoder && !mkv) {
+                if (!encoder->Encode(nullptr, packets)) Fail(failed + "the picture encoder failed");
+                encoder.reset();
+            }
+            Deliver(packets, pending, true);
+        }
+        if (item.last) return;
+    }
+}
+
+void VideoRecorder::Write() {
+    pthread_setname_np(pthread_self(), "video writer");
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] {
+                return (!jobs_.empty() && (jobs_.front()->sound || jobs_.front()->done)) ||
+                       (closing_ && jobs_.empty());
+            });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            if (!job->sound) {
+                frames_.pop_front();
+                ++front_frame_;
+            }
+        }
+        space_.notify_all();
+        if (failure_.Failed()) continue;
+        if (job->sound) {
+            WriteSound(*job);
+        } else {
+            WriteFrame(*job);
+        }
+    }
+}
+
+void VideoRecorder::WriteFrame(Job& job) {
+    packets_.clear();
+    if (format_ == VideoFormat::Matroska && job.repeat) {
+        // Every FFV1 frame stands alone, so a repeated one is the same bytes again.
+        for (const PacketPtr& packet : last_packets_) {
+            packets_.emplace_back(av_packet_clone(packet.get()));
+            packets_.back()->pts = packets_.back()->dts = job.pts;
+        }
+    } else {
+        packets_ = std::move(job.packets);
+        if (format_ == VideoFormat::Matroska) {
+            last_packets_.clear();
+            for (const PacketPtr& packet : packets_)
+                last_packets_.emplace_back(av_packet_clone(packet.get()));
+        }
+    }
+    if (last_pts_ >= 0) frame_ticks_ = job.pts - last_pts_;
+    last_pts_ = job.pts;
+    for (PacketPtr& packet : packets_) {
+        if (packet->duration == 0) packet->duration = frame_ticks_;
+        if (!file_->WritePicture(packet.get())) {
+            Fail(file_->Error());
+            return;
+        }
+    }
+    ReleaseSound(TicksToSamples(job.pts + frame_ticks_), false);
+}
+
+void VideoRecorder::WriteSound(Job& job) {
+    if (job.rate_millihertz != sound_rate_) {
+        // The card's rate has changed: the resampler ends its run at the old one, and the
+        // new run starts at its first sample's own time.
+        converted_.clear();
+        resampler_.Finish(converted_);
+        EmitSound(converted_);
+        sound_rate_ = job.rate_millihertz;
+        run_start_ = SoundIndex(job.time);
+        run_made_ = 0;
+    }
+    converted_.clear();
+    resampler_.Push(job.samples.data(), job.samples.size() / 2, job.rate_millihertz, converted_);
+    EmitSound(converted_);
+}
+
+// Puts the resampler's output where its run says it belongs: what would overlap the sound
+// already placed is dropped, and a gap before it is silence.
+void VideoRecorder::EmitSound(const std::vector<int16_t>& samples) {
+    const int64_t count = static_cast<int64_t>(samples.size() / 2);
+    const int64_t at = run_start_ + run_made_;
+    run_made_ += count;
+    const int64_t end = sound_written_ + static_cast<int64_t>(held_.size() / 2);
+    const int64_t skip = std::clamp<int64_t>(end - at, 0, count);
+    if (at > end) held_.resize(held_.size() + 2 * static_cast<size_t>(at - end), 0);
+    held_.insert(held_.end(), samples.begin() + 2 * skip, samples.end());
+}
+
+// Writes the placed sound up to sample `until`, the end of the last picture written, and
+// with `pad` fills what is missing with silence.
+void VideoRecorder::ReleaseSound(int64_t until, bool pad) {
+    const int64_t wanted = until - sound_written_;
+    if (wanted <= 0) return;
+    const int64_t ready = std::min<int64_t>(wanted, static_cast<int64_t>(held_.size() / 2));
+    if (pad) held_.resize(2 * static_cast<size_t>(wanted), 0);
+    const int64_t count = pad ? wanted : ready;
+    if (count == 0) return;
+    if (!file_->WriteSound(held_.data(), static_cast<size_t>(count))) {
+        Fail(file_->Error());
+        return;
+    }
+    held_.erase(held_.begin(), held_.begin() + 2 * count);
+    sound_written_ += count;
+}
+
+void VideoRecorder::Finish() {
+    if (finished_ || !file_) return;
+    finished_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    work_.notify_all();
+    done_.notify_all();
+    for (std::thread& lane : lanes_)
+        lane.join();
+    done_.notify_all();
+    writer_.join();
+    if (!failure_.Failed()) {
+        converted_.clear();
+        resampler_.Finish(converted_);
+        EmitSound(converted_);
+        if (started_) ReleaseSound(TicksToSamples(last_pts_ + frame_ticks_), true);
+    }
+    if (!file_->Close()) Fail(file_->Error());
+}
+
+}  // namespace host

@@ -1,0 +1,134 @@
+// --record FILE: picture and sound in one video file, every frame the VGA hands out at its
+// own virtual time, the sound sample-aligned with it. Encoding runs on threads of its own
+// behind a bounded queue: the machine waits only when they fall that far behind, and no frame
+// is ever dropped.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/app/options.h"
+#include "host/record/recorder.h"
+#include "host/record/recorder_failure.h"
+#include "host/record/resampler.h"
+#include "host/shared/frame_image.h"
+#include "host/video/video_file.h"
+
+namespace host {
+
+class VideoRecorder : public Recorder {
+  public:
+    struct Settings {
+        std::string path;  // .mkv or .mp4
+        int width = 1600;  // 4:3; a mode-13h pixel is 5 x 6 at the default
+        int height = 1200;
+        FrameRange frames;
+        int threads = 0;          // for encoding; 0: one for each processor this process may use
+        size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show
+        // The show plays in real time beside the recording: the encoders give way to it, and
+        // `say` is told once when they cannot keep up, so that the show has to wait for them.
+        bool live = false;
+        std::function<void(const std::string&)> say;
+    };
+    // Creates the file and starts the encoders; Failure() says why not.
+    explicit VideoRecorder(const Settings& settings);
+    ~VideoRecorder() override;
+
+    void TakeFrame(const pc::Frame& frame) override;
+    bool WantsPicture(uint64_t number) const override { return settings_.frames.Contains(number); }
+    void TakeSamples(const AudioBlock& block) override;
+    // Before the first frame, as sound that may lie under it; later, nothing.
+    void SkipSamples(const AudioBlock& block) override;
+    void TakeCut(pc::Time at, pc::Time length) override;
+    void Finish() override;
+    std::string Failure() const override { return failure_.Text(); }
+
+  private:
+    struct Job;
+    // What a lane's converting thread hands its coding thread: a frame, with its picture
+    // unless it needs none, and whether a run ends after it, or the lane's work.
+    struct Feed {
+        Job* job = nullptr;
+        FramePtr picture;
+        bool run_ends = false;
+        bool last = false;
+    };
+    struct FeedQueue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Feed> items;
+    };
+    void Enqueue(std::unique_ptr<Job> job);
+    void Encode();
+    void Code(FeedQueue& feeds);
+    Job* NextFrame(uint64_t index);
+    void Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all);
+    void Write();
+    void WriteFrame(Job& job);
+    void WriteSound(Job& job);
+    void EmitSound(const std::vector<int16_t>& samples);
+    void ReleaseSound(int64_t until, bool pad);
+    int64_t SoundIndex(pc::Time time) const;
+    pc::Time InFile(pc::Time time) const;
+    std::unique_ptr<Encoder> OpenEncoder(std::string& error) const;
+    void Fail(const std::string& failure);
+
+    Settings settings_;
+    VideoFormat format_ = VideoFormat::Matroska;
+    std::unique_ptr<VideoFile> file_;
+    std::string setup_;  // the picture codec's set-up in the file, which every encoder has
+    int encoder_threads_ = 0;
+    // Each lane has an encoder of its own and takes runs of this many frames: FFV1 codes every
+    // frame alone; H.264 codes runs that start with a key frame, each on a fresh encoder.
+    uint64_t run_frames_ = 1;
+    std::vector<std::thread> lanes_;
+    std::thread writer_;
+    bool finished_ = false;
+    int lock_ = -1;  // the file's descriptor, holding this run's lock on it
+    RecorderFailure failure_;
+
+    // The machine's side.
+    bool started_ = false;  // a frame of the range has come
+    bool ended_ = false;    // a frame after the range has come
+    bool said_slow_ = false;
+    pc::Time origin_ = 0;  // the first recorded frame's time: 0 in the file
+    struct Cut {
+        pc::Time at, length;
+    };
+    std::vector<Cut> cuts_;  // spans of the show left out, in order
+    std::shared_ptr<const FrameImage> last_image_;
+    std::deque<std::unique_ptr<Job>> early_sound_;  // sound before the first frame
+
+    // Shared by all, under mutex_: the jobs in order, from the oldest not yet written, and
+    // the frames among them by their index.
+    mutable std::mutex mutex_;
+    std::condition_variable space_, work_, done_;
+    std::deque<std::unique_ptr<Job>> jobs_;
+    std::deque<Job*> frames_;
+    uint64_t front_frame_ = 0;  // index of frames_.front()
+    uint64_t next_run_ = 0;     // the first frame of the next run a lane may take
+    size_t max_queued_frames_ = 0;
+    bool closing_ = false;
+
+    // The writer's side.
+    int64_t last_pts_ = -1;
+    int64_t frame_ticks_ = 1796;  // the length of the last frame, in picture ticks
+    std::vector<PacketPtr> last_packets_;
+    std::vector<PacketPtr> packets_;
+    Resampler resampler_{kSoundRate};
+    uint32_t sound_rate_ = 0;    // of the resampler's present run, millihertz
+    int64_t run_start_ = 0;      // where that run's first output sample belongs in the file
+    int64_t run_made_ = 0;       // samples it has made
+    int64_t sound_written_ = 0;  // samples in the file
+    std::vector<int16_t> held_;  // the samples that come next, not yet under any picture
+    std::vector<int16_t> converted_;
+};
+
+}  // namespace host

@@ -1,7 +1,0 @@
-// The video module's entry: the one symbol it exports.
-#include "host/video_module.h"
-
-extern "C" __attribute__((visibility("default"))) host::Recorder* IntroMakeVideoRecorder(
-    const host::VideoRecorder::Settings& settings) {
-    return new host::VideoRecorder(settings);
-}

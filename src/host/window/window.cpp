@@ -1,0 +1,229 @@
+// SDL2 presentation: the frame uploaded once to the picture (OpenGL's shader or SDL's
+// renderer), which draws it into the 4:3 rectangle. Nothing is drawn unless a frame changed
+// or the window asks.
+#include "host/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/window/fullscreen.h"
+#include "host/window/renderer_picture.h"
+#include "host/window/shader_picture.h"
+#include "host/window/surface_picture.h"
+#include "pc/keyboard.h"
+
+namespace host {
+namespace {
+
+constexpr int kDefaultMaxScale = 3;
+
+bool HasDisplay() {
+    // SDL could still find a console framebuffer, but a desktop user without either variable
+    // has no window to see, and should hear about --headless rather than SDL's driver list.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The largest scale up to `most` whose window fits in `area`.
+int FittingScale(const SDL_Rect& area, int most) {
+    int scale = most;
+    while (scale > 1 && (kAspectWidth * scale > area.w || kAspectHeight * scale > area.h))
+        --scale;
+    return scale;
+}
+
+}  // namespace
+
+std::string WindowTitle(bool paused, bool muted, int volume) {
+    std::string states;
+    auto add = [&states](const std::string& state) {
+        states += (states.empty() ? "" : ", ") + state;
+    };
+    if (paused) add("paused");
+    if (muted) {
+        add("muted");
+    } else if (volume != 100) {
+        add("volume " + std::to_string(volume) + " %");
+    }
+    return states.empty() ? "intro" : "intro (" + states + ")";
+}
+
+Window::~Window() {
+    fullscreen_.reset();
+    picture_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last subsystem out also frees what SDL keeps for all of them (its D-Bus link).
+    if (video_started_ && SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+bool Window::DisplayNamed(std::string& error) {
+    if (HasDisplay()) return true;
+    error =
+        "no display to open a window on (DISPLAY is not set); run with --headless to play "
+        "without a window";
+    return false;
+}
+
+bool Window::Open(const WindowSettings& settings, std::string& error, std::string& notice) {
+    const std::string hint = "; run with --headless to play without a window";
+    if (!DisplayNamed(error)) return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    // With only an X display named, SDL's other drivers have nothing to find, and Wayland's
+    // library would say so on stderr in a line of its own.
+    if (display && *display && !(wayland && *wayland) && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    // Mesa's software OpenGL (llvmpipe) draws with one thread per core by default; for frames
+    // this small, waking them all costs more than they save: a quarter of the window's CPU.
+    // A setting of the user's stands, and a GPU's driver never reads it.
+    setenv("LP_NUM_THREADS", "1", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = display && *display ? std::string("cannot reach the display ") + display + hint
+                                    : std::string("cannot open a window: ") + SDL_GetError() + hint;
+        return false;
+    }
+    video_started_ = true;
+    // When the desktop's display cannot be reached SDL falls back to a driver that draws
+    // nowhere; unless the user chose it, that is no display at all.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        error = std::string("cannot reach the display ") + (display ? display : "") + hint;
+        return false;
+    }
+    scaling_ = settings.scaling;
+    int scale = settings.scale.value_or(kDefaultMaxScale);
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+        const int fitting = FittingScale(area, scale);
+        if (settings.scale && fitting < scale && !settings.fullscreen) {
+            notice = "a --scale " + std::to_string(scale) + " window does not fit the display (" +
+                     std::to_string(area.w) + " x " + std::to_string(area.h) + "); using " +
+                     std::to_string(fitting);
+        }
+        scale = fitting;
+    }
+    // A renderer named in SDL_RENDER_DRIVER is SDL's to find.
+    Renderer renderer = settings.renderer;
+    if (renderer == Renderer::Auto && std::getenv("SDL_RENDER_DRIVER")) renderer = Renderer::Sdl;
+    const bool try_shader = renderer == Renderer::Auto || renderer == Renderer::OpenGl;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (try_shader) {
+        // The picture is flat: no depth or stencil buffer to allocate and swap.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
+    const Size size{kAspectWidth * scale, kAspectHeight * scale};
+    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags | (try_shader ? SDL_WINDOW_OPENGL : 0));
+    // No OpenGL at all: a window SDL's renderer can draw into still.
+    if (!window_ && try_shader) {
+        window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width, size.height, flags);
+    }
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError() + hint;
+        return false;
+    }
+    std::string why_not;
+    if (try_shader && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
+        picture_ = MakeShaderPicture(window_, renderer == Renderer::OpenGl, why_not);
+    // OpenGL on the CPU would rasterise every pixel of the window through a shader: scaling
+    // the frame ourselves costs a fraction of that.
+    if (!picture_ && (renderer == Renderer::Auto || renderer == Renderer::Cpu))
+        picture_ = MakeSurfacePicture(window_, why_not);
+    if (!picture_) picture_ = MakeRendererPicture(window_, error);
+    if (!picture_) return false;
+    // Made at its windowed size first, so that leaving fullscreen has a size to go back to.
+    fullscreen_ = std::make_unique<Fullscreen>(window_);
+    if (settings.fullscreen) fullscreen_->Set(true);
+    Present();
+    SDL_StartTextInput();
+    return true;
+}
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Window::Show(const FrameImage& image) {
+    if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
+        image.indices == last_.indices) {
+        ++frames_unchanged_;
+        return;
+    }
+    if (!picture_->Upload(image)) return;
+    last_ = image;
+    ++frames_shown_;
+    Present();
+}
+
+std::string Window::Report() const {
+    const Size size = picture_->OutputSize();
+    return "window: " + picture_->Name() + ", " + std::to_string(size.width) + " x " +
+           std::to_string(size.height) + ", " + std::to_string(frames_shown_) + " frames drawn, " +
+           std::to_string(frames_unchanged_) + " unchanged ones skipped, " +
+           std::to_string(presents_) + " presents";
+}
+
+void Window::Present() {
+    picture_->Present(scaling_);
+    ++presents_;
+}
+
+void Window::ToggleFullscreen() {
+    fullscreen_->Set(!fullscreen_->On());
+}
+
+void Window::HandleEvents(const Input& input, int timeout_ms) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+    do {
+        switch (event.type) {
+            case SDL_QUIT:
+                input.command(HostCommand::Quit);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Present();
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                // The render target's contents are gone; the frame's own texture stays.
+                picture_->ContentsLost();
+                Present();
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keysym& key = event.key.keysym;
+                if (const auto command = HostCommandFor(key.sym, key.mod)) {
+                    // Held keys repeat only where repeating makes sense.
+                    const bool repeats = *command == HostCommand::Step ||
+                                         *command == HostCommand::VolumeDown ||
+                                         *command == HostCommand::VolumeUp;
+                    if (!event.key.repeat || repeats) input.command(*command);
+                } else if (const auto bios_key = BiosKeyFor(key.sym, key.mod)) {
+                    input.key(*bios_key);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                // Printable ASCII only: the PC's keyboard has no keys for the rest.
+                for (const char* c = event.text.text; *c; ++c) {
+                    if (*c >= 0x20 && *c < 0x7F) input.key(pc::KeyForAscii(*c));
+                }
+                break;
+            default:
+                break;
+        }
+    } while (SDL_PollEvent(&event));
+}
+
+}  // namespace host

@@ -1,0 +1,76 @@
+// The SDL2 window: shows frames at 4:3, sharp at any size, toggles fullscreen, and sorts the
+// keys pressed in it into host commands and BIOS keys. Only it and the pictures it draws with
+// (window_picture.h) include SDL's video parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/shared/frame_image.h"
+#include "host/shared/scaling.h"
+#include "host/window/fullscreen.h"
+#include "host/window/key_mapping.h"
+#include "host/window/window_picture.h"
+
+struct SDL_Window;
+
+namespace host {
+
+// "intro", with the states that the user should see after it: "intro (paused, volume 40 %)".
+std::string WindowTitle(bool paused, bool muted, int volume);
+
+struct WindowSettings {
+    std::optional<int> scale;  // times 320 x 240; unset: the largest up to 3 that fits
+    bool fullscreen = false;
+    Scaling scaling = Scaling::Sharp;
+    Renderer renderer = Renderer::Auto;
+};
+
+class Window {
+  public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Whether the environment names a display to open a window on; if not, false with the
+    // reason. Quick, so it can come before anything else starts.
+    static bool DisplayNamed(std::string& error);
+
+    // Opens the window. False with a one-line reason when there is no display to open it
+    // on; `notice` gets a line for the user when the scale asked for had to be reduced.
+    bool Open(const WindowSettings& settings, std::string& error, std::string& notice);
+
+    // Shows `image` if it differs from the one shown last.
+    void Show(const FrameImage& image);
+    // The title: "intro", then any states after it ("paused", "muted").
+    void SetTitle(const std::string& title);
+    void ToggleFullscreen();
+    // What was drawn, for --verbose.
+    std::string Report() const;
+
+    struct Input {
+        std::function<void(uint16_t key)> key;             // for the machine's keyboard buffer
+        std::function<void(HostCommand command)> command;  // a host key, or the close button
+    };
+    // Handles the events that are waiting, for up to `timeout_ms` if there are none.
+    void HandleEvents(const Input& input, int timeout_ms);
+
+  private:
+    void Present();
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<WindowPicture> picture_;
+    std::unique_ptr<Fullscreen> fullscreen_;
+    Scaling scaling_ = Scaling::Sharp;
+    FrameImage last_;  // what the window shows, to skip frames that change nothing
+    bool video_started_ = false;
+    uint64_t frames_shown_ = 0, frames_unchanged_ = 0, presents_ = 0;
+};
+
+}  // namespace host

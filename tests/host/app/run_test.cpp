@@ -1,0 +1,304 @@
+// Whole headless runs of the show, each in a child process so every run starts from
+// power-on: the same seed and keys give the same frames, and the ways a run can fail end
+// with their exit codes before any hang.
+#include "host/app/run.h"
+
+#include <gtest/gtest.h>
+
+#include "support/intro_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/app/timeline.h"
+
+namespace host {
+namespace {
+
+struct ChildRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Child {
+    pid_t pid = -1;
+    std::string out_path;
+    std::string err_path;
+};
+
+// Starts a run in a child process of its own, its output into files of its own, so that
+// several can run side by side.
+Child StartChild(const std::vector<std::string_view>& args) {
+    static int children = 0;
+    const ParsedCommandLine command = ParseCommandLine(args);
+    EXPECT_EQ(command.action, ParsedCommandLine::Action::Run) << command.error;
+    const std::string base =
+        std::filesystem::temp_directory_path() /
+        ("intro-run-test-" + std::to_string(getpid()) + "-" + std::to_string(children++) + "-");
+    Child child{-1, base + "out", base + "err"};
+    std::fflush(nullptr);
+    child.pid = fork();
+    if (child.pid == 0) {
+        // No key can come from an empty input: a wait for one must end the run.
+        testing_support::CatchStandardStreams(child.out_path, child.err_path);
+        const int code = Run(command.options);
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    return child;
+}
+
+ChildRun WaitChild(const Child& child) {
+    ChildRun run;
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = testing_support::TakeFile(child.out_path);
+    run.err = testing_support::TakeFile(child.err_path);
+    return run;
+}
+
+// `while_running` is called with the child's pid and the path of its stdout as soon as it
+// has started.
+ChildRun RunChild(const std::vector<std::string_view>& args,
+                  const std::function<void(pid_t, const std::string&)>& while_running = {}) {
+    const Child child = StartChild(args);
+    if (while_running) while_running(child.pid, child.out_path);
+    return WaitChild(child);
+}
+
+TEST(Run, SameSeedAndKeysGiveTheSameFramesAndSound) {
+    const std::string wav[2] = {
+        std::filesystem::temp_directory_path() / ("intro-run-a-" + std::to_string(getpid())),
+        std::filesystem::temp_directory_path() / ("intro-run-b-" + std::to_string(getpid()))};
+    auto args = [&](int run) {
+        return std::vector<std::string_view>{"--headless", "--keys", "y25",   "--seed",
+                                             "4660",       "--hash", "--wav", wav[run]};
+    };
+    const ChildRun first = RunChild(args(0));
+    const ChildRun second = RunChild(args(1));
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+
+    // Only digest lines on stdout (the console text goes to stderr with --hash), one for
+    // every frame from power-on.
+    std::istringstream lines(first.out);
+    std::string line;
+    uint64_t expected = 0;
+    const std::regex format("([0-9]+) (graphics|text) [0-9a-f]{16}");
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, format)) << line;
+        ASSERT_EQ(std::stoull(match[1]), expected++);
+    }
+    EXPECT_GT(expected, 1000u);
+    EXPECT_EQ(first.out, second.out);
+
+    auto bytes = [](const std::string& path) {
+        std::stringstream data;
+        data << std::ifstream(path, std::ios::binary).rdbuf();
+        std::filesystem::remove(path);
+        return data.str();
+    };
+    const std::string sound = bytes(wav[0]);
+    EXPECT_GT(sound.size(), 44u + 48000u * 4u);  // more than a second of 48 kHz stereo
+    EXPECT_TRUE(sound == bytes(wav[1])) << "the two runs' WAV files differ";
+    EXPECT_NE(first.err.find("Gus? (Y/n) Y"), std::string::npos) << first.err;
+}
+
+TEST(Run, FailuresEndWithTheirExitCodes) {
+    const struct {
+        std::vector<std::string_view> args;
+        int exit_code;
+        const char* message;
+    } cases[] = {
+        // The first question waits for a key that nobody can give.
+        {{"--headless", "--seed", "1"}, kExitNoKeys, "waiting for a key: give it with --keys"},
+        // Found before the show starts.
+        // A folder cannot be made under a file.
+        {{"--headless", "--keys", "n", "--png", "/dev/null/frames"},
+         kExitFailure,
+         "/dev/null/frames"},
+        {{"--headless", "--keys", "n", "--wav", "/nonexistent/show.wav"},
+         kExitFailure,
+         "/nonexistent/show.wav"},
+        // A path is echoed with its control characters shown, not obeyed.
+        {{"--headless", "--keys", "n", "--wav", "/nonexistent\x1b[2J/show.wav"},
+         kExitFailure,
+         "cannot write /nonexistent\\x1B[2J/show.wav: No such file or directory\n"},
+        // A whole show that records nothing says why.
+        {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
+         0,
+         "--frames starts at frame 20000, past the show's last frame"},
+        {{"--headless", "--keys", "n", "--hash", "--from", "logo-reveal", "--frames", "10-20"},
+         0,
+         "--frames ends at frame 20, before logo-reveal's first frame, "},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = RunChild(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        const ChildRun run = RunChild(
+            {"--headless", "--keys", "y25", "--seed", "1"}, [signal](pid_t child, auto& out) {
+                // The first question shows that the show runs, with the handlers in place.
+                for (int i = 0; i < 1000; ++i) {
+                    std::stringstream text;
+                    text << std::ifstream(out).rdbuf();
+                    if (text.str().find("Gus?") != std::string::npos) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                kill(child, signal);
+            });
+        EXPECT_EQ(run.exit_code, kExitSignalBase + signal) << "signal " << signal << run.err;
+    }
+}
+
+// --from runs the machine unseen up to the effect's first frame: the frames from there are
+// the whole show's, with the same numbers, and the WAV is the end of the whole show's WAV
+// byte for byte (its resampler has heard the skipped sound without recording it).
+TEST(Run, FromAnEffectGivesTheWholeShowsFramesAndSoundFromThere) {
+    auto wav = [](std::string_view name) {
+        return std::filesystem::temp_directory_path() /
+               ("intro-run-from-" + std::to_string(getpid()) + "-" + std::string(name));
+    };
+    std::vector<std::string> wavs;  // for the whole show, then one for each effect
+    wavs.push_back(wav("whole"));
+    for (const std::string_view name : kEffectNames)
+        wavs.push_back(wav(name));
+    // All side by side: each is a whole run of the show.
+    std::vector<Child> children;
+    children.push_back(StartChild(
+        {"--headless", "--keys", "y25", "--seed", "1", "--hash", "--timeline", "--wav", wavs[0]}));
+    for (size_t i = 0; i < std::size(kEffectNames); ++i) {
+        children.push_back(StartChild({"--headless", "--keys", "y25", "--seed", "1", "--hash",
+                                       "--from", kEffectNames[i], "--wav", wavs[i + 1]}));
+    }
+    std::vector<ChildRun> runs;
+    for (const Child& child : children)
+        runs.push_back(WaitChild(child));
+
+    const ChildRun& whole = runs[0];
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    const std::string whole_sound = testing_support::TakeFile(wavs[0]).substr(44);
+
+    // The hash lines, then the timeline's: name, first frame, last frame.
+    std::string hashes;
+    std::map<uint64_t, size_t> line_at;  // frame number -> where its line begins in `hashes`
+    std::map<std::string, uint64_t> first_frame;
+    std::vector<std::string> marks;
+    std::istringstream lines(whole.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, std::regex("([0-9]+) (graphics|text) .*"))) {
+            line_at[std::stoull(match[1])] = hashes.size();
+            hashes += line + "\n";
+        } else if (std::regex_match(line, match, std::regex("(.*[a-z]) +([0-9]+) +([0-9]+)"))) {
+            marks.push_back(match[1]);
+            first_frame[match[1]] = std::stoull(match[2]);
+        }
+    }
+    std::vector<std::string> expected_marks;
+    for (const std::string_view name : kEffectNames)
+        expected_marks.push_back(MarkName(name));
+    ASSERT_EQ(marks, expected_marks) << "the show's effects and --list-effects disagree";
+
+    for (size_t i = 0; i < std::size(kEffectNames); ++i) {
+        const std::string_view name = kEffectNames[i];
+        const ChildRun& from = runs[i + 1];
+        ASSERT_EQ(from.exit_code, 0) << name << from.err;
+        const size_t begin = line_at.at(first_frame.at(MarkName(name)));
+        EXPECT_TRUE(from.out == hashes.substr(begin))
+            << name << ": the first line is " << from.out.substr(0, from.out.find('\n'))
+            << ", the whole show's " << hashes.substr(begin, hashes.find('\n', begin) - begin);
+        const std::string sound = testing_support::TakeFile(wavs[i + 1]).substr(44);
+        ASSERT_GT(sound.size(), 48000u * 4u) << name;  // more than a second
+        ASSERT_LT(sound.size(), whole_sound.size()) << name;
+        EXPECT_TRUE(whole_sound.ends_with(sound)) << name << ": the sound differs";
+    }
+}
+
+// --stems and --positions as a user runs them, from an effect on: the mix is --wav's file, the
+// voices are the card's own, and every frame says where the song is; a PC without a card gives
+// silent stems and empty song columns.
+TEST(Run, StemsAndPositionsTellTheMusicApart) {
+    namespace fs = std::filesystem;
+    auto path = [](const std::string& name) {
+        return fs::temp_directory_path() /
+               ("intro-run-stems-" + std::to_string(getpid()) + "-" + name);
+    };
+    const fs::path card = path("card"), none = path("none");
+    fs::create_directories(card);
+    fs::create_directories(none);
+    const Child with_card =
+        StartChild({"--headless", "--keys", "y25", "--seed", "1", "--from", "spinning-object",
+                    "--wav", (card / "show.wav").string(), "--stems", card.string(), "--positions",
+                    (card / "positions.csv").string()});
+    const Child without = StartChild({"--headless", "--no-gus-card", "--keys", "y25", "--seed", "1",
+                                      "--from", "spinning-object", "--stems", none.string(),
+                                      "--positions", (none / "positions.csv").string()});
+    const ChildRun card_run = WaitChild(with_card);
+    const ChildRun none_run = WaitChild(without);
+    ASSERT_EQ(card_run.exit_code, 0) << card_run.err;
+    ASSERT_EQ(none_run.exit_code, 0) << none_run.err;
+
+    auto samples = [](const fs::path& file) { return testing_support::ReadFile(file).substr(44); };
+    const std::string mix = samples(card / "mix.wav");
+    EXPECT_TRUE(mix == samples(card / "show.wav"));
+    EXPECT_GT(mix.size(), 48000u * 4u);
+    for (const fs::path& dir : {card, none}) {
+        for (int v = 0; v < 6; ++v) {
+            const std::string voice = samples(dir / ("voice-" + std::to_string(v) + ".wav"));
+            EXPECT_EQ(voice.size(), samples(dir / "mix.wav").size()) << dir << v;
+            // The last choruses play on all six channels.
+            EXPECT_EQ(voice.find_first_not_of('\0') == std::string::npos, dir == none) << dir << v;
+        }
+    }
+
+    const std::regex columns("([0-9]+),[0-9]+\\.[0-9]{6},([a-z ]*),([0-9,]*)");
+    const std::regex place("[0-9]+(,[0-9]+){3}");
+    for (const fs::path& dir : {card, none}) {
+        std::istringstream lines(testing_support::ReadFile(dir / "positions.csv"));
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "frame,time,effect,order,pattern,row,tick");
+        int frames = 0;
+        while (std::getline(lines, line)) {
+            ++frames;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, columns)) << line;
+            if (frames == 1) {
+                EXPECT_EQ(m[2], "spinning object") << line;
+            }
+            const std::string song = m[3];
+            if (dir == card) {
+                EXPECT_TRUE(std::regex_match(song, place)) << line;
+            } else {
+                EXPECT_EQ(song, ",,,") << line;
+            }
+        }
+        EXPECT_GT(frames, 2000) << dir;
+    }
+    fs::remove_all(card);
+    fs::remove_all(none);
+}
+
+}  // namespace
+}  // namespace host

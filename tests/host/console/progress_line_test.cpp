@@ -1,0 +1,44 @@
+// The progress line names its figures against the show's own length, reaches 100 % at its
+// end, and fits the terminal's width.
+#include "host/console/progress_line.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+constexpr pc::Time kSecond = pc::kNanosecondsPerSecond;
+
+TEST(ProgressLine, SaysHowFarHowFastAndHowLongLeft) {
+    const struct {
+        pc::Time virtual_time;
+        double wall_seconds;
+        const char* line;
+    } cases[] = {
+        // 48 s of 137.1 in 2 s: 24 times real time, 89.1 s of show left at that speed.
+        {48 * kSecond, 2.0,
+         "[#######.............] 35 % 0:48 of 2:17 show, 24x real time, ETA 4 s, rotozoom, frame "
+         "3364"},
+        // Slower than a minute to go: minutes and seconds.
+        {10 * kSecond, 10.0,
+         "[#...................] 7 % 0:10 of 2:17 show, 1x real time, ETA 2:07, rotozoom, frame "
+         "3364"},
+        // The end of the show is all of it, never more.
+        {138 * kSecond, 4.0,
+         "[####################] 100 % 2:18 of 2:17 show, 34x real time, ETA 0 s, rotozoom, "
+         "frame 3364"},
+        // Before any wall time has passed there is no speed to tell.
+        {0, 0.0, "[....................] 0 % 0:00 of 2:17 show, rotozoom, frame 3364"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressLine::Format(c.virtual_time, 3364, "rotozoom", c.wall_seconds, 200),
+                  c.line);
+}
+
+TEST(ProgressLine, FitsANarrowTerminal) {
+    EXPECT_EQ(ProgressLine::Format(48 * kSecond, 3364, "rotozoom", 2.0, 30),
+              "[#######.............] 35 % 0");
+}
+
+}  // namespace
+}  // namespace host

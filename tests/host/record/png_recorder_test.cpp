@@ -1,0 +1,145 @@
+// PNG frames: only the frames of the range are written, at the size of their mode, as
+// palettes that decode to the frame's RGB; the folder is made when missing, what is in its
+// way is named before the run, and a full disk leaves no half-written frame.
+#include "host/record/png_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <png.h>
+
+#include "support/file_size_limit.h"
+#include "support/intro_process.h"
+#include "support/png_pixels.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PngRecorderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("intro-png-test-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Width and height from the PNG's IHDR chunk (big-endian, bytes 16 to 23).
+    static std::pair<int, int> PngSize(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        unsigned char header[24] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        auto word = [&](int at) {
+            return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+        };
+        return {word(16), word(20)};
+    }
+
+    static std::vector<uint8_t> DecodeRgb(const std::string& path) {
+        return testing_support::ReadPngRgb(path).rgb;
+    }
+
+    static std::string Bytes(const std::string& path) { return testing_support::ReadFile(path); }
+
+    fs::path dir;
+};
+
+TEST_F(PngRecorderTest, WritesTheFramesOfTheRangeAtTheirModesSize) {
+    PngRecorder recorder(dir.string(), FrameRange{3, 5});
+    ASSERT_EQ(recorder.Failure(), "");
+    auto frame = std::make_unique<pc::Frame>();
+    for (uint64_t n = 0; n < 10; ++n) {
+        frame->number = n;
+        // Frame 5 is the switch back to text mode.
+        frame->mode = n == 5 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
+        recorder.TakeFrame(*frame);
+    }
+    recorder.Finish();
+    ASSERT_EQ(recorder.Failure(), "");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 3);  // and no probe file left behind
+    EXPECT_EQ(PngSize(dir / "frame-000003.png"), std::make_pair(320, 200));
+    EXPECT_EQ(PngSize(dir / "frame-000004.png"), std::make_pair(320, 200));
+    EXPECT_EQ(PngSize(dir / "frame-000005.png"), std::make_pair(640, 400));
+}
+
+TEST_F(PngRecorderTest, MakesTheFolderOrSaysWhatIsInTheWay) {
+    const fs::path nested = dir / "a" / "b";
+    EXPECT_EQ(PngRecorder(nested.string(), {}).Failure(), "");
+    EXPECT_TRUE(fs::is_directory(nested));
+
+    std::ofstream(dir / "plain-file") << "x";
+    const std::string error = PngRecorder((dir / "plain-file").string(), {}).Failure();
+    EXPECT_NE(error.find("plain-file: it is not a folder"), std::string::npos) << error;
+    EXPECT_NE(PngRecorder((dir / "plain-file" / "below").string(), {}).Failure(), "");
+}
+
+// Palette files decode to the very RGB of the plain RGB files written before, and a frame
+// that repeats the one before is the same bytes.
+TEST_F(PngRecorderTest, PaletteFramesDecodeToTheRgbOfTheFrame) {
+    PngRecorder recorder(dir.string(), {});
+    auto frame = std::make_unique<pc::Frame>();
+    for (size_t i = 0; i < frame->pixels.size(); ++i)
+        frame->pixels[i] = static_cast<uint8_t>(i * 7 / 320);
+    for (size_t i = 0; i < frame->dac.size(); ++i)
+        frame->dac[i] = static_cast<uint8_t>(i * 13 % 64);
+    for (size_t i = 0; i < frame->cells.size(); ++i)
+        frame->cells[i] = static_cast<uint16_t>(0x1E00 + i % 256);
+    for (uint64_t n = 0; n < 3; ++n) {
+        frame->number = n;
+        frame->mode = n == 2 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
+        recorder.TakeFrame(*frame);
+    }
+    recorder.Finish();
+    ASSERT_EQ(recorder.Failure(), "");
+    for (uint64_t n : {0, 2}) {
+        frame->number = n;
+        frame->mode = n == 2 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
+        FrameImage image;
+        DrawFrame(*frame, image);
+        std::vector<uint8_t> expected;
+        ToRgb(image, expected);
+        EXPECT_TRUE(DecodeRgb(recorder.PathOf(n)) == expected) << n;
+    }
+    EXPECT_TRUE(Bytes(recorder.PathOf(0)) == Bytes(recorder.PathOf(1)));
+}
+
+// On a full disk the frame that did not fit is removed, not left as a file no viewer opens.
+TEST_F(PngRecorderTest, AFullDiskLeavesNoHalfFrame) {
+    PngRecorder recorder(dir.string(), {}, 1);
+    auto frame = std::make_unique<pc::Frame>();
+    frame->mode = pc::Frame::Mode::Graphics;
+    uint32_t noise = 1;  // so that the frame does not deflate to a few bytes
+    for (uint8_t& pixel : frame->pixels) {
+        noise = noise * 1103515245u + 12345u;
+        pixel = static_cast<uint8_t>(noise >> 24);
+    }
+    {
+        const testing_support::FileSizeLimit full_disk(4096);
+        recorder.TakeFrame(*frame);
+        recorder.Finish();
+    }
+    EXPECT_NE(recorder.Failure().find("cannot write " + recorder.PathOf(0)), std::string::npos)
+        << recorder.Failure();
+    EXPECT_FALSE(fs::exists(recorder.PathOf(0)));
+}
+
+TEST_F(PngRecorderTest, AFailedWriteIsReported) {
+    PngRecorder recorder(dir.string(), {});
+    fs::remove_all(dir);  // the directory goes away during the run
+    recorder.TakeFrame(*std::make_unique<pc::Frame>());
+    recorder.Finish();
+    EXPECT_NE(recorder.Failure(), "");
+}
+
+}  // namespace
+}  // namespace host

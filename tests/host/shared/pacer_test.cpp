@@ -1,0 +1,160 @@
+// The pacer: the gate that the effect marks open and a skip shuts at a frame, the parts of a
+// block of sound heard and cut, and pause, step and skip as the machine's thread sees them.
+#include "host/shared/pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <vector>
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Part {
+    size_t first, frames;
+    pc::Time time;
+    bool heard;
+    bool operator==(const Part&) const = default;
+};
+
+// The parts of a block of `frames` frames at 44.1 kHz from `time`: frame i sounds at
+// time + i * 22.676 us.
+std::vector<Part> Parts(const Pacer& pacer, size_t frames, pc::Time time) {
+    static const int16_t samples[2 * 1000] = {};
+    std::vector<Part> parts;
+    pacer.Split({samples, frames, 44100000, time}, [&](const AudioBlock& part, bool heard) {
+        parts.push_back(
+            {static_cast<size_t>(part.samples - samples) / 2, part.frames, part.time, heard});
+    });
+    return parts;
+}
+
+TEST(Pacer, OnlyTheBeginOfTheAwaitedEffectOpensTheGate) {
+    Pacer pacer(false, "rotozoom");
+    EXPECT_FALSE(pacer.IsOpen());
+    pacer.Mark("picture show", true, 100);
+    pacer.Mark("rotozoom", false, 200);  // an end is no beginning
+    EXPECT_FALSE(pacer.IsOpen());
+    pacer.Mark("rotozoom", true, 300);
+    EXPECT_TRUE(pacer.IsOpen());
+
+    // A skip shuts the gate at the next frame, and waits for whichever effect begins next.
+    EXPECT_TRUE(pacer.FrameGoesOut(310));
+    pacer.SkipToNextEffect();
+    EXPECT_TRUE(pacer.IsOpen());
+    EXPECT_FALSE(pacer.FrameGoesOut(320));
+    pacer.Mark("rotozoom", false, 400);
+    EXPECT_FALSE(pacer.FrameGoesOut(410));
+    pacer.Mark("landscape", true, 500);
+    EXPECT_TRUE(pacer.FrameGoesOut(510));
+
+    EXPECT_TRUE(Pacer(false).IsOpen());  // no --from: open from power-on
+}
+
+TEST(Pacer, SoundIsHeardFromTheFirstFrameAtTheOpening) {
+    Pacer pacer(false, "landscape");
+    // 100 frames from 0; the gate opens at 1 ms, so frames 0 to 44 fall before it (frame 44
+    // sounds at 0.998 ms, frame 45 at 1.020 ms).
+    EXPECT_EQ(Parts(pacer, 100, 0), (std::vector<Part>{{0, 100, 0, false}}));
+    // Nothing had gone out before: the wait of --from cuts nothing from a recording.
+    EXPECT_EQ(pacer.Mark("landscape", true, 1'000'000).length, 0u);
+    EXPECT_EQ(Parts(pacer, 100, 0),
+              (std::vector<Part>{{0, 45, 0, false}, {45, 55, 1'000'000, true}}));
+    // A block wholly before the opening is not heard, one after it wholly.
+    EXPECT_EQ(Parts(pacer, 10, 0), (std::vector<Part>{{0, 10, 0, false}}));
+    EXPECT_EQ(Parts(pacer, 10, 2'000'000), (std::vector<Part>{{0, 10, 2'000'000, true}}));
+}
+
+// Picture and sound are cut at the same moment: the frame where the skip shuts the gate, to
+// the opening. A block that arrives after both still has its sound before the cut heard.
+TEST(Pacer, ASkipCutsPictureAndSoundFromTheFrameItShutsAtToTheOpening) {
+    Pacer pacer(true);
+    EXPECT_TRUE(pacer.FrameGoesOut(500'000));
+    pacer.SkipToNextEffect();
+    // Sound up to the frame where the gate shuts is heard, though it comes after the asking.
+    EXPECT_EQ(Parts(pacer, 10, 0), (std::vector<Part>{{0, 10, 0, true}}));
+    EXPECT_FALSE(pacer.FrameGoesOut(1'000'000));
+    EXPECT_EQ(pacer.Mark("maze walk", false, 1'200'000).length, 0u);  // an end opens nothing
+    const Pacer::Cut cut = pacer.Mark("logo reveal", true, 1'500'000);
+    EXPECT_EQ(cut.at, 1'000'000u);
+    EXPECT_EQ(cut.length, 500'000u);
+    // Frame 45 is the first at or after 1 ms, 67 the first at or after 1.5 ms (1.519 ms).
+    EXPECT_EQ(Parts(pacer, 100, 0),
+              (std::vector<Part>{
+                  {0, 45, 0, true}, {45, 22, 1'000'000, false}, {67, 33, 1'500'000, true}}));
+    EXPECT_EQ(Parts(pacer, 10, 1'600'000), (std::vector<Part>{{0, 10, 1'600'000, true}}));
+
+    // A second skip is a cut of its own.
+    pacer.SkipToNextEffect();
+    EXPECT_FALSE(pacer.FrameGoesOut(3'000'000));
+    EXPECT_EQ(pacer.Mark("picture show", true, 4'000'000).length, 1'000'000u);
+}
+
+TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {
+    Pacer pacer(true);
+    pacer.WaitForFrame(0);
+    pacer.TogglePause();
+    EXPECT_TRUE(pacer.Paused());
+    auto frame = std::async(std::launch::async, [&] { pacer.WaitForFrame(1); });
+    EXPECT_EQ(frame.wait_for(50ms), std::future_status::timeout);
+    pacer.Step();
+    frame.get();
+
+    frame = std::async(std::launch::async, [&] { pacer.WaitForFrame(2); });
+    EXPECT_EQ(frame.wait_for(50ms), std::future_status::timeout);
+    pacer.TogglePause();  // resumed: the frame is due at once, not 2 ns after the start
+    frame.get();
+    EXPECT_FALSE(pacer.Paused());
+
+    // Stopping wakes a paused machine for good.
+    pacer.TogglePause();
+    frame = std::async(std::launch::async, [&] { pacer.WaitForFrame(3); });
+    pacer.Stop();
+    frame.get();
+    pacer.WaitForFrame(4);
+}
+
+// The show waits for a sound device that has not begun to play, and the time held does not
+// count against it: the frames after it keep their spacing rather than fall due at once.
+TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
+    Pacer pacer(true);
+    pacer.WaitForFrame(0);
+    std::atomic<bool> playing{false};
+    auto hold = std::async(std::launch::async,
+                           [&] { pacer.HoldWhile([&] { return !playing.load(); }, 100s); });
+    EXPECT_EQ(hold.wait_for(200ms), std::future_status::timeout);
+    playing = true;
+    hold.get();
+    // Had the hold counted, the frame 300 ms in would be due 100 ms from here at most.
+    const auto held = std::chrono::steady_clock::now();
+    pacer.WaitForFrame(300'000'000);
+    EXPECT_GE(std::chrono::steady_clock::now() - held, 200ms);
+
+    // At most as long as it is given, and no time at all when nothing is waited for.
+    pacer.HoldWhile([] { return true; }, 20ms);
+    pacer.HoldWhile([] { return false; }, 100s);
+    // The run's end lets it go; an unpaced run never holds.
+    auto stuck =
+        std::async(std::launch::async, [&] { pacer.HoldWhile([] { return true; }, 100s); });
+    pacer.Stop();
+    stuck.get();
+    Pacer(false).HoldWhile([] { return true; }, 100s);
+}
+
+TEST(Pacer, SkippingAndHeadlessRunsNeverWait) {
+    Pacer headless(false);
+    headless.TogglePause();
+    headless.WaitForFrame(1'000'000'000'000);  // a thousand seconds in: returns at once
+
+    Pacer window(true);
+    window.TogglePause();
+    window.SkipToNextEffect();
+    window.WaitForFrame(1'000'000'000'000);
+}
+
+}  // namespace
+}  // namespace host

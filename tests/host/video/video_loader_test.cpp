@@ -1,0 +1,63 @@
+// The video libraries load only for --record, from the module beside the program, and a
+// module that is missing or not one is said in one line before the show.
+#include "host/video/video_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/intro_process.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The dynamic loader lists what a program needs, as ldd shows it, when asked so.
+TEST(VideoLoader, TheProgramNeedsNeitherFfmpegNorTheReferencePlayer) {
+    const auto run = testing_support::RunProgram({"--version"},
+                                                 [] { setenv("LD_TRACE_LOADED_OBJECTS", "1", 1); });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_NE(run.out.find("libc.so"), std::string::npos) << run.out;
+    for (const char* library :
+         {"libavcodec", "libavformat", "libavutil", "libswscale", "libopenmpt"})
+        EXPECT_EQ(run.out.find(library), std::string::npos) << library << " in\n" << run.out;
+}
+
+// A copy of the program in a folder of its own, with no module, with a file that is not one,
+// and with a library that lacks the recorder's factory.
+TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
+    const fs::path folder = testing_support::TempPath("loader");
+    fs::create_directories(folder);
+    const fs::path program = folder / "intro", module = folder / INTRO_VIDEO_MODULE;
+    fs::copy_file(INTRO_PROGRAM, program);
+    const fs::path video = folder / "show.mkv";
+    const struct {
+        const char* module;  // what lies where the module should, if anything
+        const char* says;
+    } cases[] = {
+        {nullptr, "cannot open shared object file"},
+        {"", "file too short"},
+        {"libz", "has no IntroMakeVideoRecorder"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(module);
+        if (c.module != nullptr && *c.module == '\0') std::ofstream(module).put('\n');
+        if (c.module != nullptr && *c.module != '\0') fs::copy_file(INTRO_ZLIB, module);
+        const auto run = testing_support::RunProgramFile(
+            program, {"--headless", "--keys", "y25", "--seed", "1", "--record", video});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("intro: cannot load the video recorder: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_EQ(run.out, "");  // no question asked: the show never began
+        EXPECT_FALSE(fs::exists(video));
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace host

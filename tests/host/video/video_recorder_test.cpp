@@ -1,0 +1,343 @@
+// Short recordings read back through FFmpeg as a player reads them: the streams and codecs,
+// one picture per frame at its own time, the 4:3 shape, the sound's length and alignment,
+// the exact pixels of the lossless file, and a file cut off mid-recording.
+#include "host/video/video_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "host/record/sharp_scaler.h"
+#include "support/decoded_video.h"
+#include "support/intro_process.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DecodedVideo;
+using testing_support::DecodeVideo;
+
+// 617400 Hz over 14 voices, the card's rate after its reset.
+constexpr uint32_t kCardRate = 44100000;
+constexpr pc::Time kStart = 1'000'000'000;
+// The mode-13h refresh: 800 x 449 dots at 25.175 MHz, in nanoseconds.
+constexpr pc::Time kRefresh = 14'268'123;
+
+// Frame n of a small show: graphics frames whose pixels and colours differ by n, frame 3
+// repeating frame 2, and frame 6 in text mode.
+std::unique_ptr<pc::Frame> MakeFrame(uint64_t n) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->number = n;
+    frame->time = kStart + n * kRefresh;
+    const uint64_t look = n == 3 ? 2 : n;
+    frame->mode = n == 6 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
+    for (size_t i = 0; i < frame->pixels.size(); ++i)
+        frame->pixels[i] = static_cast<uint8_t>((i % pc::kScreenWidth) / 8 + look * 7 + i / 9000);
+    for (size_t i = 0; i < frame->dac.size(); ++i)
+        frame->dac[i] = static_cast<uint8_t>((i * 5 + look) % 64);
+    for (size_t i = 0; i < frame->cells.size(); ++i)
+        frame->cells[i] = static_cast<uint16_t>(0x1F00 | ('A' + i % 26));
+    return frame;
+}
+
+class VideoRecorderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("intro-video-test-" + std::to_string(getpid()));
+    }
+    void TearDown() override {
+        for (const char* end : {".mkv", ".mp4"})
+            fs::remove(base.string() + end);
+    }
+
+    // Records frames 0 to `count` - 1 with their sound (see Feed).
+    std::string Record(const char* extension, int count, int click_frame = 4, int width = 1600,
+                       int height = 1200) {
+        const std::string path = base.string() + extension;
+        VideoRecorder recorder(Settings(path, width, height));
+        EXPECT_EQ(recorder.Failure(), "");
+        Feed(recorder, count, click_frame);
+        recorder.Finish();
+        EXPECT_EQ(recorder.Failure(), "");
+        return path;
+    }
+
+    static VideoRecorder::Settings Settings(const std::string& path, int width, int height) {
+        VideoRecorder::Settings settings;
+        settings.path = path;
+        settings.width = width;
+        settings.height = height;
+        settings.threads = 3;
+        return settings;
+    }
+
+    // Frames 0 to `count` - 1, and sound that is silent but for a click at `click_frame`'s
+    // time, in blocks of 441 samples as the card might send them, starting a little before
+    // the first frame.
+    static void Feed(VideoRecorder& recorder, int count, int click_frame) {
+        const pc::Time sound_start = kStart - 50'000'000;
+        auto time_of = [&](uint64_t sample) {
+            return sound_start + sample * 1'000'000'000'000ull / kCardRate;
+        };
+        const uint64_t click =
+            (kStart + click_frame * kRefresh - sound_start) * kCardRate / 1000 / 1'000'000'000;
+        uint64_t sample = 0;
+        std::vector<int16_t> block(2 * 441);
+        for (int n = 0; n < count; ++n) {
+            const auto frame = MakeFrame(static_cast<uint64_t>(n));
+            while (time_of(sample + 441) <= frame->time) {
+                for (size_t i = 0; i < 441; ++i)
+                    block[2 * i] = block[2 * i + 1] = sample + i == click ? 30000 : 0;
+                recorder.TakeSamples({block.data(), 441, kCardRate, time_of(sample)});
+                sample += 441;
+            }
+            recorder.TakeFrame(*frame);
+        }
+    }
+
+    fs::path base;
+};
+
+// Where the loudest sample is.
+size_t Peak(const std::vector<int16_t>& samples) {
+    size_t at = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > std::abs(samples[at])) at = i;
+    return at;
+}
+
+TEST_F(VideoRecorderTest, MatroskaHoldsEveryPixelAtItsTimeWithTheSoundBelow) {
+    const int kFrames = 12;
+    const DecodedVideo video = DecodeVideo(Record(".mkv", kFrames), true);
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.streams, 2);
+    EXPECT_EQ(video.picture_codec, "ffv1");
+    EXPECT_EQ(video.sound_codec, "flac");
+    EXPECT_EQ(video.sound_rate, 48000);
+    // 4:3 on square pixels.
+    EXPECT_EQ(video.width, 1600);
+    EXPECT_EQ(video.height, 1200);
+    EXPECT_EQ(av_cmp_q(video.aspect, AVRational{1, 1}), 0);
+    // Matroska counts in milliseconds: each frame at its own time from the first, rounded.
+    ASSERT_EQ(video.pts.size(), size_t{kFrames});
+    EXPECT_EQ(av_cmp_q(video.picture_time_base, AVRational{1, 1000}), 0);
+    for (int n = 0; n < kFrames; ++n)
+        EXPECT_EQ(video.pts[static_cast<size_t>(n)], std::llround(n * kRefresh / 1e6)) << n;
+
+    // The pictures are the frames' own pixels: graphics 5 x 6 each, text through the scaler
+    // (a repeated frame too).
+    ASSERT_EQ(video.pixels.size(), size_t{kFrames});
+    SharpScaler scaler(1600, 1200);
+    std::vector<uint32_t> expected(1600 * 1200);
+    for (int n : {0, 2, 3, 6, 11}) {
+        FrameImage image;
+        DrawFrame(*MakeFrame(static_cast<uint64_t>(n)), image);
+        scaler.Scale(image, expected.data(), 1600 * 4);
+        EXPECT_TRUE(video.pixels[static_cast<size_t>(n)] == expected) << "frame " << n;
+    }
+
+    // The sound lasts as long as the pictures, within one sample, and the click of frame 4
+    // sounds at frame 4's time.
+    EXPECT_NEAR(static_cast<double>(video.left.size()), kFrames * kRefresh / 1e9 * 48000, 1.0);
+    EXPECT_NEAR(static_cast<double>(Peak(video.left)), 4 * kRefresh / 1e9 * 48000, 2.0);
+}
+
+TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
+    const int kFrames = 30;
+    const DecodedVideo video = DecodeVideo(Record(".mp4", kFrames, 20, 800, 600), true);
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.streams, 2);
+    EXPECT_EQ(video.picture_codec, "h264");
+    EXPECT_EQ(video.sound_codec, "aac");
+    EXPECT_EQ(video.sound_rate, 48000);
+    EXPECT_EQ(video.width, 800);
+    EXPECT_EQ(video.height, 600);
+    EXPECT_EQ(av_cmp_q(video.aspect, AVRational{1, 1}), 0);
+    // Mode-13h frames fall on whole ticks of 1/125875 s, 1796 apart.
+    ASSERT_EQ(video.pts.size(), size_t{kFrames});
+    EXPECT_EQ(av_cmp_q(video.picture_time_base, AVRational{1, 125875}), 0);
+    for (int n = 0; n < kFrames; ++n)
+        EXPECT_EQ(video.pts[static_cast<size_t>(n)] - video.pts[0], 1796 * n) << n;
+    // The encoder's priming comes before time 0, where a player skips it. Then the sound
+    // lasts as long as the pictures, within one AAC frame, with the click at frame 20's time.
+    EXPECT_EQ(video.sound_start, -1024);
+    EXPECT_NEAR(static_cast<double>(video.SoundEnd()), video.PictureSeconds() * 48000, 1024);
+    const auto click = static_cast<int64_t>(Peak(video.left)) + video.sound_start;
+    EXPECT_NEAR(static_cast<double>(click), 20 * kRefresh / 1e9 * 48000, 2.0);
+    // Close to the source colours, though not exact: a pixel in the middle of a 5 x 6 block.
+    FrameImage image;
+    DrawFrame(*MakeFrame(10), image);
+    const uint32_t pixel = video.pixels[10][(100 * 3 + 1) * 800 + 150 * 5 / 2 + 1];
+    const uint8_t* dac = &image.dac[image.indices[100 * 320 + 150] * 3u];
+    EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), dac[0] * 255 / 63, 12);
+    EXPECT_NEAR(static_cast<int>(pixel >> 8 & 0xFF), dac[1] * 255 / 63, 12);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), dac[2] * 255 / 63, 12);
+}
+
+// Several encoders share an H.264 recording, each coding runs that start with a key frame:
+// the file holds every frame once, in order, and each run plays from its key frame.
+TEST_F(VideoRecorderTest, Mp4RunsCodedApartJoinIntoOneStream) {
+    const std::string path = base.string() + ".mp4";
+    VideoRecorder::Settings settings = Settings(path, 320, 240);
+    settings.threads = 3 * 3;  // three encoders of three threads
+    const int kFrames = 3 * kKeyFrameInterval + 20;
+    {
+        VideoRecorder recorder(settings);
+        Feed(recorder, kFrames, 0);
+        recorder.Finish();
+        ASSERT_EQ(recorder.Failure(), "");
+    }
+    const DecodedVideo video = DecodeVideo(path, true);
+    ASSERT_EQ(video.pts.size(), size_t{kFrames});
+    for (int n = 0; n < kFrames; ++n) {
+        const auto i = static_cast<size_t>(n);
+        EXPECT_EQ(video.pts[i] - video.pts[0], 1796 * n) << n;
+        EXPECT_EQ(video.key[i], n % kKeyFrameInterval == 0) << n;
+    }
+    EXPECT_NEAR(static_cast<double>(video.SoundEnd()), video.PictureSeconds() * 48000, 1024);
+    // The frames of each run are its own: the first and last of one, the first of the next.
+    for (const int n : {139, 140, 281, 439}) {
+        FrameImage image;
+        DrawFrame(*MakeFrame(static_cast<uint64_t>(n)), image);
+        const uint32_t pixel = video.pixels[static_cast<size_t>(n)][120 * 320 + 150];
+        const uint8_t* dac = &image.dac[image.indices[100 * 320 + 150] * 3u];
+        EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), dac[0] * 255 / 63, 12) << n;
+        EXPECT_NEAR(static_cast<int>(pixel & 0xFF), dac[2] * 255 / 63, 12) << n;
+    }
+}
+
+// When the encoder falls a whole queue behind, the machine waits for it: nothing is dropped.
+// A show that plays in real time says so once; a headless run, which waits by design, does
+// not.
+TEST_F(VideoRecorderTest, AFullQueueMakesTheShowWaitAndALiveShowSaysSo) {
+    for (const bool live : {true, false}) {
+        const std::string path = base.string() + ".mkv";
+        VideoRecorder::Settings settings = Settings(path, 1600, 1200);
+        settings.threads = 1;
+        settings.queue_frames = 2;
+        settings.live = live;
+        std::vector<std::string> said;
+        settings.say = [&](const std::string& text) { said.push_back(text); };
+        const int kFrames = 12;
+        {
+            VideoRecorder recorder(settings);
+            Feed(recorder, kFrames, 0);
+            recorder.Finish();
+            ASSERT_EQ(recorder.Failure(), "");
+        }
+        EXPECT_EQ(DecodeVideo(path, false).pts.size(), size_t{kFrames});
+        if (live) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find("cannot keep up with the show"), std::string::npos);
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
+    }
+}
+
+// A process killed in the middle of a recording, with no chance to finish the file, leaves
+// one that plays up to the last second or so before the kill.
+TEST_F(VideoRecorderTest, AKilledRecordingStillPlaysUpToNearTheKill) {
+    for (const char* extension : {".mkv", ".mp4"}) {
+        const std::string path = base.string() + extension;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            VideoRecorder::Settings settings = Settings(path, 640, 480);
+            settings.queue_frames = 8;  // the feeding waits until most frames are encoded
+            auto* recorder = new VideoRecorder(settings);
+            Feed(*recorder, 400, 0);
+            // Until the workers have written all but the last frames: the file has stopped
+            // growing for a second (a fragment of MP4 goes out whole, after up to a second's
+            // frames).
+            std::error_code error;
+            uintmax_t size = 0;
+            for (int still = 0, i = 0; still < 5 && i < 100; ++i) {
+                usleep(200'000);
+                const uintmax_t now = fs::file_size(path, error);
+                still = now == size ? still + 1 : 0;
+                size = now;
+            }
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const DecodedVideo video = DecodeVideo(path, false);
+        ASSERT_TRUE(video.opened) << extension;
+        EXPECT_GE(video.pts.size(), 250u) << extension;
+    }
+}
+
+// What cannot be written is said in one sentence, and a full disk stops the recording with
+// the disk's own reason.
+TEST_F(VideoRecorderTest, SaysWhyAFileCannotBeWritten) {
+    const fs::path full = base.string() + ".mkv";
+    fs::create_symlink("/dev/full", full);
+    const std::string taken = base.string() + ".mp4";
+    VideoRecorder first(Settings(taken, 320, 240));
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"/nonexistent-dir/show.mkv", "/nonexistent-dir/show.mkv: No such file or directory"},
+        {full.string(), "No space left on device"},
+        {taken, "is being written by another run of intro"},
+    };
+    for (const auto& c : cases) {
+        VideoRecorder recorder(Settings(c.path, 320, 240));
+        for (uint64_t n = 0; n < 200 && recorder.Failure().empty(); ++n)
+            recorder.TakeFrame(*MakeFrame(n));
+        recorder.Finish();
+        EXPECT_NE(recorder.Failure().find(c.says), std::string::npos) << recorder.Failure();
+    }
+}
+
+// The program as a user runs it. Without a card the recording's sound is silence as long as
+// its pictures, and the WAV file is silence as long as the show.
+TEST_F(VideoRecorderTest, WithoutACardTheSoundIsSilenceAsLongAsTheShow) {
+    const std::string video = base.string() + ".mkv", wav = base.string() + ".wav";
+    const auto run = testing_support::RunProgram({"--headless", "--no-gus-card", "--keys", "n",
+                                                  "--seed", "1", "--frames", "0-99", "--record",
+                                                  video, "--record-size", "320x240", "--wav", wav});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const DecodedVideo decoded = DecodeVideo(video, false);
+    ASSERT_EQ(decoded.pts.size(), 100u);
+    EXPECT_NEAR(static_cast<double>(decoded.left.size()), 100 * kRefresh / 1e9 * 48000, 1.0);
+    EXPECT_EQ(decoded.left[Peak(decoded.left)], 0);
+    // 44 bytes of header, then 4 bytes a frame: the show runs a little over two minutes.
+    const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 4 / 48000;
+    fs::remove(wav);
+    EXPECT_GT(seconds, 130);
+    EXPECT_LT(seconds, 150);
+}
+
+// A stop signal in the middle ends the run with its code and a finished file: the sound
+// as long as the pictures.
+TEST_F(VideoRecorderTest, AStopSignalLeavesAFinishedFile) {
+    const std::string video = base.string() + ".mp4";
+    const auto run = testing_support::RunProgram(
+        {"--headless", "--keys", "y25", "--seed", "1", "--record", video, "--record-size",
+         "640x480"},
+        {}, std::chrono::seconds(60), [&](pid_t child) {
+            // Until the first fragment is on the disk.
+            for (int i = 0; i < 200 && (!fs::exists(video) || fs::file_size(video) < 100'000); ++i)
+                usleep(50'000);
+            kill(child, SIGTERM);
+        });
+    EXPECT_EQ(run.exit_code, 143) << run.err;
+    const DecodedVideo decoded = DecodeVideo(video, false);
+    ASSERT_GE(decoded.pts.size(), 70u);
+    EXPECT_NEAR(static_cast<double>(decoded.SoundEnd()), decoded.PictureSeconds() * 48000, 1024);
+}
+
+}  // namespace
+}  // namespace host
