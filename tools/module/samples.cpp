@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace tools {
 namespace {
@@ -111,13 +113,14 @@ Sample Pad() {
     return s;
 }
 
-// A 25% pulse, the voice of the arpeggios, with its mean taken out (+0.9 for a quarter, -0.3
-// for the rest): the same tone, but no level of its own for as long as it plays, which the
-// mix would carry as a DC offset.
+// A 25% pulse, the voice of the arpeggios, with its mean taken out (-0.3 for three quarters,
+// +0.9 for the rest): the same tone, but no level of its own for as long as it plays, which the
+// mix would carry as a DC offset. The cycle starts on its low part, which lies nearer the
+// level a note starts from than its high part does.
 Sample Chip() {
     Sample s{"chip pulse", {}, true, 0, 32, 36, Cycle32 * TwoOctavesUp};
     for (int i = 0; i < 32; ++i)
-        s.data.push_back(ToUnsigned(i < 8 ? 0.9 : -0.3));
+        s.data.push_back(ToUnsigned(i < 24 ? -0.3 : 0.9));
     AddLoopGuard(s);
     return s;
 }
@@ -186,12 +189,35 @@ Sample Hat(const char* name, int length, double decay) {
     return s;
 }
 
+// A note starts on its sample's first byte at once, at the note's full volume: a first byte far
+// from the level its tone sits around is a step, which the ear hears as a click at every note
+// start. A third of the half range is about where that click starts to stand out of the music.
+constexpr int MostStartStep = 127 / 3;
+
+void CheckNoteStart(const Sample& s) {
+    if (!s.loops) return;
+    int sum = 0;
+    for (uint32_t i = s.loop_begin; i < s.loop_end; ++i)
+        sum += s.data[i];
+    const double mean = static_cast<double>(sum) / (s.loop_end - s.loop_begin);
+    const double step = std::abs(s.data[0] - mean);
+    if (step > MostStartStep)
+        throw std::runtime_error(
+            "the sample \"" + s.name + "\" starts " + std::to_string(std::lround(step)) +
+            " steps off the mean of its loop (at most " + std::to_string(MostStartStep) +
+            "): each of its notes would start with a click");
+}
+
 }  // namespace
 
 std::vector<Sample> MakeSamples() {
     // Each drum is followed by another's silent lead-in, the last one by the pad.
-    return {Lead(), Bass(), Kick(), Snare(), Hat("closed hat", 700, 90), Hat("open hat", 2600, 12),
-            Pad(),  Chip(), Bell()};
+    std::vector<Sample> samples = {
+        Lead(), Bass(), Kick(), Snare(), Hat("closed hat", 700, 90), Hat("open hat", 2600, 12),
+        Pad(),  Chip(), Bell()};
+    for (const Sample& s : samples)
+        CheckNoteStart(s);
+    return samples;
 }
 
 }  // namespace tools
