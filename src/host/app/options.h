@@ -8,18 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/record/frame_range.h"
 #include "host/shared/scaling.h"
 #include "host/window/window_picture.h"
 
 namespace host {
-
-// A closed range of frame numbers (frames since power-on).
-struct FrameRange {
-    uint64_t first = 0;
-    uint64_t last = UINT64_MAX;
-    bool Contains(uint64_t frame) const { return frame >= first && frame <= last; }
-    bool operator==(const FrameRange&) const = default;
-};
 
 struct Options {
     bool headless = false;

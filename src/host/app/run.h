@@ -1,3 +1,9 @@
+// The app room (src/host/app): the program itself. It owns main, the command line and its
+// options table, the run that wires a machine to the window, the sound, the console and the
+// recorders, the list of every output (recorders.cpp), --verify and the timeline, and the
+// watchdog; the one room that knows every other, and the only one that turns a failure into
+// an exit code.
+//
 // One run of the show on a modelled PC: builds the machine from the options, connects its
 // hooks to the window, the terminal and the recorders, and turns how the run ended into the
 // program's exit code.

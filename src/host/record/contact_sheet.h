@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app/options.h"
+#include "host/record/frame_range.h"
 #include "host/record/recorder.h"
 #include "host/shared/frame_image.h"
 

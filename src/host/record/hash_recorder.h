@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/app/options.h"
+#include "host/record/frame_range.h"
 #include "host/record/recorder.h"
 
 namespace host {

@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "host/shared/dac_colour.h"
+
 namespace host {
 namespace {
 

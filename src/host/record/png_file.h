@@ -49,9 +49,4 @@ bool WritePalettePng(const std::string& path, int width, int height,
                      std::span<const uint8_t> indices, std::span<const uint8_t> dac,
                      std::string& error);
 
-// One 6-bit DAC component as an 8-bit intensity.
-constexpr uint8_t DacTo8(uint8_t c) {
-    return static_cast<uint8_t>((c & 0x3F) * 255 / 63);
-}
-
 }  // namespace host

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/app/options.h"
+#include "host/record/frame_range.h"
 #include "host/record/output_lock.h"
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"

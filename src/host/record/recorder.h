@@ -1,37 +1,25 @@
+// The record room (src/host/record): every output that writes files, behind one interface.
+// It owns the Recorder interface (here), the PNG, WAV, stems, hash and positions recorders,
+// the contact sheet, the PNG and WAV writers, the sharp scaler, the resampler, the output
+// locks and the silence of a PC without a card. Both hosts may use it: no window, terminal or
+// FFmpeg header. The video recorder is its own room (video/), loaded only for --record.
+//
 // What every output of a run shares: it takes the frames the VGA hands out and the blocks of
 // samples the card sends, each with its virtual time, and is finished once at the end. The
 // session feeds a list of them (recorders.cpp); a new kind of output is one more class
 // behind this and one line there.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "host/shared/audio_block.h"
 #include "pc/clock.h"
 #include "pc/frame.h"
 #include "pc/machine.h"
 
-namespace pc {
-class Gus;
-}
-
 namespace host {
-
-// A block of the card's output: stereo 16-bit frames (L, R interleaved) at its output rate,
-// the first of them sounding at virtual time `time`.
-struct AudioBlock {
-    const int16_t* samples = nullptr;
-    size_t frames = 0;
-    uint32_t rate_millihertz = 0;
-    pc::Time time = 0;
-    // The card that sent it, and the frame of what it sent where this block begins: while the
-    // card keeps each voice's output (a recorder asked, KeepsVoices), card->VoiceOutput(v)
-    // holds voice v's part of the whole. Null when nothing sent it.
-    const pc::Gus* card = nullptr;
-    size_t card_frame = 0;
-};
 
 class Recorder {
   public:

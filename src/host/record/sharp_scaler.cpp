@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
-#include "host/record/png_file.h"
+#include "host/shared/dac_colour.h"
 
 namespace host {
 namespace {

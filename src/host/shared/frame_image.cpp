@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/record/png_file.h"
 #include "host/shared/console_font.h"
+#include "host/shared/dac_colour.h"
 
 namespace host {
 namespace {

@@ -1,3 +1,8 @@
+// The shared room (src/host/shared): what every host of the show needs, whatever its
+// platform: this pacer, the sound's blocks, frame images and their digests, the digests of
+// whole shows, and the scaling plan. It includes nothing of the other rooms and no platform
+// header, so the web host builds it as it is.
+//
 // Paces a run and gates what goes out of it. A window run keeps virtual time level with the
 // wall clock, and the user can pause it, step it a frame at a time and skip to the next
 // effect. While the gate is shut (a skip, or --from until its effect) the machine runs
@@ -21,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/record/recorder.h"
+#include "host/shared/audio_block.h"
 #include "pc/clock.h"
 
 namespace host {

@@ -1,3 +1,7 @@
+// The sound room (src/host/sound): what is heard in window mode. It owns the SDL audio device
+// and the sound output that keeps it fed from the card's blocks, resampled to the device's
+// rate. Headless runs never open it.
+//
 // The speakers of window mode: the card's output resampled to the device's rate, the rate
 // nudged so the device's queue stays at its level.
 #pragma once

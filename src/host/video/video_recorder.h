@@ -1,3 +1,7 @@
+// The video room (src/host/video): --record and all that needs FFmpeg's libraries. Built as
+// a module of its own (intro-video.so) that the program loads only for --record: the
+// recorder, the file it writes, the formats' settings and the loader the program calls.
+//
 // --record FILE: picture and sound in one video file, every frame the VGA hands out at its
 // own virtual time, the sound sample-aligned with it. Encoding runs on threads of its own
 // behind a bounded queue: the machine waits only when they fall that far behind, and no frame
@@ -14,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/app/options.h"
+#include "host/record/frame_range.h"
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"
 #include "host/record/resampler.h"

@@ -1,3 +1,8 @@
+// The window room (src/host/window): what is seen in window mode. It owns the SDL window, the
+// three pictures that draw a frame into it (OpenGL shader, SDL renderer, CPU scaler), the
+// host's keys and their mapping, fullscreen, the mailbox that hands frames from the machine's
+// thread to the main thread, F12's screenshots and the X11 error handler.
+//
 // The SDL2 window: shows frames at 4:3, sharp at any size, toggles fullscreen, and sorts the
 // keys pressed in it into host commands and BIOS keys. Only it and the pictures it draws with
 // (window_picture.h) include SDL's video parts.

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "host/record/png_file.h"
+#include "host/shared/dac_colour.h"
 
 namespace host {
 
