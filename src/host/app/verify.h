@@ -3,19 +3,13 @@
 // compiler, another CPU) plays exactly the show it was made to.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <span>
-#include <string_view>
+
+#include "host/shared/show_digests.h"
 
 namespace host {
 
-// The shows the digests are made from: the time of day and the keys typed at the start.
-struct CheckedShow {
-    std::string_view keys;
-    std::string_view digests;  // their text, as checked in
-};
-constexpr uint32_t kCheckedSeed = 1;
 // --keys y25 (a card at 220h on IRQ 5) and --keys n (no card).
 std::span<const CheckedShow> CheckedShows();
 

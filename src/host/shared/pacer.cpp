@@ -93,6 +93,22 @@ void Pacer::Split(const AudioBlock& block,
     }
 }
 
+Pacer::Clock::time_point Pacer::DueLocked(pc::Time frame_time, Clock::time_point now) {
+    const auto since_start = std::chrono::nanoseconds(frame_time);
+    if (rebase_) {
+        // This frame has just gone out after a pause or a skip: it is due now.
+        rebase_ = false;
+        start_ = now - since_start;
+        return now;
+    }
+    const auto due = start_ + since_start;
+    if (now - due > kMaxLag) {
+        start_ += now - due;
+        return now;
+    }
+    return due;
+}
+
 void Pacer::WaitForFrame(pc::Time frame_time) {
     std::unique_lock lock(mutex_);
     if (!paced_ || !open_ || skip_asked_ || stopping_) return;
@@ -102,19 +118,21 @@ void Pacer::WaitForFrame(pc::Time frame_time) {
         rebase_ = true;
     }
     const auto now = Clock::now();
-    const auto since_start = std::chrono::nanoseconds(frame_time);
-    if (rebase_) {
-        // This frame has just gone out after a pause or a skip: it is due now.
-        rebase_ = false;
-        start_ = now - since_start;
-        return;
-    }
-    const auto due = start_ + since_start;
-    if (now - due > kMaxLag) {
-        start_ += now - due;
-        return;
-    }
+    const auto due = DueLocked(frame_time, now);
+    if (due <= now) return;
     changed_.wait_until(lock, due, [this] { return stopping_ || paused_ || skip_asked_; });
+}
+
+std::optional<Pacer::Clock::duration> Pacer::UntilDue(pc::Time frame_time) {
+    std::lock_guard lock(mutex_);
+    if (!paced_ || !open_ || skip_asked_ || stopping_) return Clock::duration::zero();
+    if (paused_) {
+        if (steps_ == 0) return std::nullopt;
+        --steps_;
+        rebase_ = true;
+    }
+    const auto now = Clock::now();
+    return std::max(DueLocked(frame_time, now) - now, Clock::duration::zero());
 }
 
 void Pacer::Discount(Clock::duration wait) {

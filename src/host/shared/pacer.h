@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ class Pacer {
     // For a frame that has gone out: returns when it is due on the wall clock, after a pause
     // when it is paused (one step lets one frame on); at once when unpaced, shut or stopped.
     void WaitForFrame(pc::Time frame_time);
+    // WaitForFrame for a host whose thread must not block (a web page's, which runs between
+    // the page's events): how long WaitForFrame would wait now, for the host to wait in its
+    // own way and then ask again; nothing while paused with no step to let the frame on.
+    std::optional<Clock::duration> UntilDue(pc::Time frame_time);
     // Wall time spent waiting for a key does not count against the show.
     void Discount(Clock::duration wait);
     // For a frame that has gone out, before WaitForFrame: holds the show while `waiting` says
@@ -81,6 +86,10 @@ class Pacer {
     void Stop();
 
   private:
+    // When the frame at `frame_time` is due, seen at `now`, with the lock held: at once after a
+    // pause or a skip, or when the run has fallen too far behind.
+    Clock::time_point DueLocked(pc::Time frame_time, Clock::time_point now);
+
     const bool paced_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -148,6 +148,26 @@ ShowRun PlayShow(std::string_view keys, uint32_t seed) {
     return run;
 }
 
+Verdict VerifyShows(std::span<const CheckedShow> shows) {
+    uint64_t frames = 0;
+    double seconds = 0;
+    for (const CheckedShow& show : shows) {
+        const std::string keys(show.keys);
+        const std::optional<ShowDigests> expected = ParseDigests(show.digests);
+        if (!expected) return {false, "the built-in digests of --keys " + keys + " are damaged"};
+        const ShowRun run = PlayShow(show.keys, kCheckedSeed);
+        if (const std::string difference = FirstDifference(*expected, run); !difference.empty()) {
+            return {false, "differs: --seed " + std::to_string(kCheckedSeed) + " --keys " + keys +
+                               ": " + difference};
+        }
+        frames += run.digests.frames.size();
+        seconds += run.SoundSeconds();
+    }
+    char sound[48];
+    std::snprintf(sound, sizeof sound, "%.1f s", seconds);
+    return {true, "verified: " + Grouped(frames) + " frames and " + sound + " of sound identical"};
+}
+
 std::string FormatDigests(const ShowDigests& digests, std::string_view comment) {
     std::string text;
     for (size_t start = 0; start < comment.size();) {

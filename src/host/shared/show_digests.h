@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,22 @@ ShowRun PlayShow(std::string_view keys, uint32_t seed);
 std::string FormatDigests(const ShowDigests& digests, std::string_view comment);
 // Nothing when the text is not in that form.
 std::optional<ShowDigests> ParseDigests(std::string_view text);
+
+// The shows the digests are made from: the time of day and the keys typed at the start.
+struct CheckedShow {
+    std::string_view keys;
+    std::string_view digests;  // their text, as checked in
+};
+constexpr uint32_t kCheckedSeed = 1;
+
+// Plays each show on a fresh PC and holds it against its digests: the line `intro --verify`
+// prints ("verified: ..." or the first difference, without a line end), and whether every show
+// matched.
+struct Verdict {
+    bool verified = false;
+    std::string line;
+};
+Verdict VerifyShows(std::span<const CheckedShow> shows);
 
 // "19,218".
 std::string Grouped(uint64_t n);

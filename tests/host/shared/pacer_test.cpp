@@ -118,6 +118,30 @@ TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {
     pacer.WaitForFrame(4);
 }
 
+// A page cannot block: it asks how long to wait and asks again, and gets the same schedule.
+TEST(Pacer, UntilDueTellsWhatWaitForFrameWouldWait) {
+    Pacer pacer(true);
+    EXPECT_EQ(pacer.UntilDue(0), Pacer::Clock::duration::zero());
+    const auto first = pacer.UntilDue(1'000'000'000);
+    ASSERT_TRUE(first);
+    EXPECT_GT(*first, 900ms);
+    EXPECT_LE(*first, 1s);
+    // Time waited for a key moves the schedule on by as much.
+    pacer.Discount(1s);
+    EXPECT_GT(*pacer.UntilDue(1'000'000'000), 1900ms);
+
+    // Paused: nothing is due until a step, which lets one frame on at once.
+    pacer.TogglePause();
+    EXPECT_EQ(pacer.UntilDue(1'000'000'000), std::nullopt);
+    pacer.Step();
+    EXPECT_EQ(pacer.UntilDue(1'000'000'000), Pacer::Clock::duration::zero());
+    EXPECT_EQ(pacer.UntilDue(1'010'000'000), std::nullopt);
+    // A skip and the run's end let frames on unpaced, as an unpaced run does.
+    pacer.SkipToNextEffect();
+    EXPECT_EQ(pacer.UntilDue(5'000'000'000), Pacer::Clock::duration::zero());
+    EXPECT_EQ(Pacer(false).UntilDue(5'000'000'000), Pacer::Clock::duration::zero());
+}
+
 // The show waits for a sound device that has not begun to play, and the time held does not
 // count against it: the frames after it keep their spacing rather than fall due at once.
 TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
