@@ -1,6 +1,7 @@
-// The video module is looked for in the program's own folder only, found through
-// /proc/self/exe: never in the current folder or on a path the environment chooses, so that
-// what --record runs is what was built or installed with the program.
+// The video module is looked for in the program's own folder, found through /proc/self/exe,
+// and then in the library folder of an installed program (bin/../lib/intro): never in the
+// current folder or on a path the environment chooses, so that what --record runs is what was
+// built or installed with the program.
 #include "host/video/video_loader.h"
 
 #include <dlfcn.h>
@@ -13,15 +14,22 @@
 namespace host {
 namespace {
 
-// The module's whole path, or empty with the reason in `error`.
+namespace fs = std::filesystem;
+
+// The module's whole path, or empty with the reason in `error`: the one beside the program
+// when there is one (a build, or the two files copied together), else the installed one.
 std::string ModulePath(std::string& error) {
     std::error_code failure;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    const fs::path program = fs::read_symlink("/proc/self/exe", failure);
     if (failure) {
         error = "cannot find the program's own folder: " + failure.message();
         return {};
     }
-    return (program.parent_path() / INTRO_VIDEO_MODULE).string();
+    const fs::path beside = program.parent_path() / INTRO_VIDEO_MODULE;
+    const fs::path installed =
+        (program.parent_path() / INTRO_VIDEO_MODULE_DIR / INTRO_VIDEO_MODULE).lexically_normal();
+    return (fs::exists(beside, failure) || !fs::exists(installed, failure) ? beside : installed)
+        .string();
 }
 
 }  // namespace
@@ -36,6 +44,11 @@ std::unique_ptr<Recorder> LoadVideoRecorder(const VideoRecorder::Settings& setti
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         error = std::string("cannot load the video recorder: ") + dlerror();
+        // The module is there but a library it links is not: FFmpeg's, which a package only
+        // recommends, as nothing but --record needs them.
+        std::error_code failure;
+        if (fs::exists(path, failure) && error.find("cannot open shared object file") != error.npos)
+            error += "; --record needs FFmpeg's libraries: " INTRO_VIDEO_LIBRARIES;
         return nullptr;
     }
     const auto factory = reinterpret_cast<VideoFactory>(dlsym(module, kVideoFactoryName));

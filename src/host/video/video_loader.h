@@ -1,5 +1,5 @@
-// --record's recorder, from the video module beside the program: FFmpeg's libraries load
-// only when it is asked for.
+// --record's recorder, from the video module beside the program or in its installed library
+// folder: FFmpeg's libraries load only when it is asked for.
 #pragma once
 
 #include <memory>

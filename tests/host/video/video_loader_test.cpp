@@ -1,5 +1,6 @@
-// The video libraries load only for --record, from the module beside the program, and a
-// module that is missing or not one is said in one line before the show.
+// The video libraries load only for --record, from the module beside the program or in the
+// library folder of an installed one, and a module that is missing or not one is said in one
+// line before the show.
 #include "host/video/video_loader.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,30 @@ TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
         EXPECT_FALSE(fs::exists(video));
     }
     fs::remove_all(folder);
+}
+
+// An installed program, bin/intro, finds the module in lib/intro; one beside the program, even
+// a broken one, comes first.
+TEST(VideoLoader, AnInstalledProgramFindsTheModuleInItsLibraryFolder) {
+    const fs::path root = testing_support::TempPath("installed");
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "lib/intro");
+    const fs::path program = root / "bin/intro", video = root / "show.mkv";
+    fs::copy_file(INTRO_PROGRAM, program);
+    fs::copy_file(fs::path(INTRO_PROGRAM).parent_path() / INTRO_VIDEO_MODULE,
+                  root / "lib/intro" / INTRO_VIDEO_MODULE);
+    const std::vector<std::string> args = {"--headless", "--keys",   "n",  "--frames",
+                                           "0-3",        "--record", video};
+    auto run = testing_support::RunProgramFile(program, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_GT(fs::file_size(video), 0u);
+
+    fs::remove(video);
+    std::ofstream(root / "bin" / INTRO_VIDEO_MODULE).put('\n');
+    run = testing_support::RunProgramFile(program, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("file too short"), std::string::npos) << run.err;
+    fs::remove_all(root);
 }
 
 }  // namespace
