@@ -39,7 +39,8 @@ class PulseServer {
                    "module-null-sink sink_name=intro_test rate=48000", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 250 && !ready_; ++i) {
+        // The limit only ends a wait for a server that never comes; a loaded machine is slow.
+        for (int i = 0; i < 1500 && !ready_; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ready_ =
                 std::system(

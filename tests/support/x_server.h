@@ -55,8 +55,11 @@ class Xvfb {
             dup2(null, STDERR_FILENO);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
+            // -noreset: by default the server resets when its last client goes, and a client
+            // that connects meanwhile (the next case's program, a test's own look at the
+            // screen) is dropped or refused.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -68,7 +71,8 @@ class Xvfb {
         std::string display = number;
         display.pop_back();  // the newline
         display.insert(0, 1, ':');
-        for (int i = 0; i < 100; ++i) {
+        // A generous limit: on a busy machine with two cores the server can take seconds.
+        for (int i = 0; i < 1500; ++i) {
             if (::Display* connection = XOpenDisplay(display.c_str())) {
                 XCloseDisplay(connection);
                 display_ = display;
@@ -98,10 +102,16 @@ class WindowManager {
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Running once it names its window on the root window (EWMH's check).
-        for (int i = 0; i < 250 && !ready_ && pid_ > 0; ++i) {
+        // Running once it names its window on the root window (EWMH's check). The limit only
+        // ends a wait for one that never comes: a loaded machine has taken over 5 seconds.
+        for (int i = 0; i < 1500 && !ready_; ++i) {
             ready_ = Announced(display);
-            if (!ready_) usleep(20000);
+            if (ready_) break;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not start
+                pid_ = -1;
+                break;
+            }
+            usleep(20000);
         }
     }
     ~WindowManager() {

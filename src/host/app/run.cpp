@@ -215,7 +215,8 @@ pc::MachineHooks Session::MakeHooks() {
     pc::MachineHooks hooks;
     hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
     hooks.picture_wanted = [this](uint64_t number) {
-        if (window_) return true;
+        // The first frames come while the main thread still opens the window: wanted too.
+        if (windowed_) return true;
         return std::any_of(recorders_.begin(), recorders_.end(), [number](const auto& recorder) {
             return recorder->WantsPicture(number);
         });

@@ -86,7 +86,9 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     // A setting of the user's stands, and a GPU's driver never reads it.
     setenv("LP_NUM_THREADS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = display && *display ? std::string("cannot reach the display ") + display + hint
+        // SDL's own reason too: a server refusing us reads differently from one not there.
+        error = display && *display ? std::string("cannot reach the display ") + display + " (" +
+                                          SDL_GetError() + ")" + hint
                                     : std::string("cannot open a window: ") + SDL_GetError() + hint;
         return false;
     }

@@ -120,6 +120,12 @@ TEST(Run, SameSeedAndKeysGiveTheSameFramesAndSound) {
 }
 
 TEST(Run, FailuresEndWithTheirExitCodes) {
+    // Folders of this test's own that are never made.
+    const std::string missing = testing_support::TempPath("missing") + "/show.wav",
+                      escaped = testing_support::TempPath("missing\x1b[2J") + "/show.wav",
+                      escaped_shown = "cannot write " +
+                                      testing_support::TempPath("missing\\x1B[2J") +
+                                      "/show.wav: No such file or directory\n";
     const struct {
         std::vector<std::string_view> args;
         int exit_code;
@@ -132,13 +138,9 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         {{"--headless", "--keys", "n", "--png", "/dev/null/frames"},
          kExitFailure,
          "/dev/null/frames"},
-        {{"--headless", "--keys", "n", "--wav", "/nonexistent/show.wav"},
-         kExitFailure,
-         "/nonexistent/show.wav"},
+        {{"--headless", "--keys", "n", "--wav", missing}, kExitFailure, missing.c_str()},
         // A path is echoed with its control characters shown, not obeyed.
-        {{"--headless", "--keys", "n", "--wav", "/nonexistent\x1b[2J/show.wav"},
-         kExitFailure,
-         "cannot write /nonexistent\\x1B[2J/show.wav: No such file or directory\n"},
+        {{"--headless", "--keys", "n", "--wav", escaped}, kExitFailure, escaped_shown.c_str()},
         // A whole show that records nothing says why.
         {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
          0,

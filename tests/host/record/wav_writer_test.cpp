@@ -78,8 +78,10 @@ TEST_F(WavWriterTest, AnUnclosedFileAlreadyStatesWhatItHolds) {
 
 TEST_F(WavWriterTest, APathThatCannotBeWrittenFailsAtOnceWithTheReason) {
     std::string error;
-    EXPECT_EQ(host::WavWriter::Open("/nonexistent-dir/out.wav", error), nullptr);
-    EXPECT_EQ(error, "cannot write /nonexistent-dir/out.wav: No such file or directory");
+    // Under a folder of this test's own that is never made.
+    const std::string missing = path + ".missing/out.wav";
+    EXPECT_EQ(host::WavWriter::Open(missing, error), nullptr);
+    EXPECT_EQ(error, "cannot write " + missing + ": No such file or directory");
     EXPECT_EQ(host::WavWriter::Open("/dev/full", error), nullptr);
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }

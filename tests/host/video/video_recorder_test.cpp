@@ -284,11 +284,13 @@ TEST_F(VideoRecorderTest, SaysWhyAFileCannotBeWritten) {
     fs::create_symlink("/dev/full", full);
     const std::string taken = base.string() + ".mp4";
     VideoRecorder first(Settings(taken, 320, 240));
+    // Under a folder of this test's own that is never made.
+    const std::string missing = base.string() + ".missing/show.mkv";
     const struct {
         std::string path;
-        const char* says;
+        std::string says;
     } cases[] = {
-        {"/nonexistent-dir/show.mkv", "/nonexistent-dir/show.mkv: No such file or directory"},
+        {missing, missing + ": No such file or directory"},
         {full.string(), "No space left on device"},
         {taken, "is being written by another run of intro"},
     };

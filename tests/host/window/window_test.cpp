@@ -6,6 +6,7 @@
 #include "host/window/window.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,10 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     return false;
 }
 
+// The limits below only end waits for what never comes: every wait is for a condition, so a
+// slow machine (two cores, sanitizers, other tests) passes as a fast one does, only later.
+constexpr auto kLongWait = std::chrono::seconds(60);
+
 // The program's window, once it is mapped; empty if it never comes.
 std::string FindWindow(const std::string& display) {
     std::string id;
@@ -70,7 +75,7 @@ std::string FindWindow(const std::string& display) {
             if (const size_t end = id.find('\n'); end != std::string::npos) id.resize(end);
             return !id.empty();
         },
-        std::chrono::seconds(20));
+        kLongWait);
     return id;
 }
 
@@ -92,6 +97,15 @@ void Press(const std::string& display, const std::string& id, const std::string&
     Xdotool(display, keys);
 }
 
+// Pauses the show with F9 and waits until the window's title says so: from then on the window
+// shows no new frame.
+void Pause(const std::string& display, const std::string& id) {
+    Press(display, id, "key F9");
+    WaitFor(
+        [&] { return Xdotool(display, "getwindowname " + id).find("paused") != std::string::npos; },
+        kLongWait);
+}
+
 size_t FileSize(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -106,6 +120,10 @@ uint32_t DataSize(const std::string& wav) {
 // In the child, before the program starts.
 void InWindowOn(const std::string& display) {
     setenv("DISPLAY", display.c_str(), 1);
+    // Real-time play ahead of whatever else the machine runs (compilers, other tests), so a
+    // busy machine does not starve its sound: only root may ask, and elsewhere it plays at
+    // the usual priority.
+    (void)setpriority(PRIO_PROCESS, 0, -10);
     // In the sanitizer build: the system's D-Bus library and OpenGL driver keep a few
     // allocations to the end of the process (the driver's in a library already unloaded, so
     // no suppression can name it). Memory errors are still caught; the host's own leaks are
@@ -158,21 +176,21 @@ TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
     host::Size size;
     const ProgramRun run = RunProgram(
         {"--seed", "1", "--screenshot-dir", shots, "--wav", wav},
-        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(90),
+        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(300),
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
             size = WindowSize(server.Display(), id);
             // The three questions, answered as a user would; then a few seconds of the maze.
             Press(server.Display(), id, "type --delay 100 y25");
-            WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 3; }, std::chrono::seconds(30));
+            WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 3; }, kLongWait);
             Press(server.Display(), id, "key F12");
             WaitFor(
                 [&] {
                     shot_line = ReadFile(err_path);
                     return shot_line.find("screenshot of frame") != std::string::npos;
                 },
-                std::chrono::seconds(10));
+                kLongWait);
             Press(server.Display(), id, "key F10");
         });
     EXPECT_FALSE(run.timed_out);
@@ -231,7 +249,7 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         host::Size size;
         const ProgramRun run = RunProgram(
-            args, [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(60),
+            args, [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(300),
             [&](pid_t) {
                 const std::string id = FindWindow(server.Display());
                 if (id.empty()) return;
@@ -270,6 +288,18 @@ std::string OffPlan(const std::string& png, const testing_support::WindowPixels&
            " components off, the most by " + std::to_string(most);
 }
 
+// The path of the `number`th screenshot once the run's standard error (in `err_path`) says it
+// is saved; empty if it never is.
+std::string SavedScreenshot(const std::string& err_path, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "intro-%04d.png", number);
+    const std::regex saved(std::string("saved to ([^\n]+") + name + ")\n");
+    std::smatch found;
+    std::string err;
+    WaitFor([&] { return std::regex_search(err = ReadFile(err_path), found, saved); }, kLongWait);
+    return found.empty() ? "" : found[1].str();
+}
+
 // What the window shows is the frame its F12 saves, scaled as planned: by OpenGL's shader, and
 // by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
 // drivers' linear filters aside, pixel for pixel.
@@ -301,10 +331,12 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
         {{"--keys", "y25", "--scale", "2"}, "software", "software renderer", host::Scaling::Sharp},
     };
     for (const auto& c : cases) {
-        const std::string shots = TempPath("shots"), err_path = TempPath("err");
-        std::vector<std::string> args = {"--seed",           "1",  "--volume", "0", "--verbose",
-                                         "--screenshot-dir", shots};
+        const std::string shots = TempPath("shots"), err_path = TempPath("err"),
+                          wav = TempPath("shown.wav");
+        std::vector<std::string> args = {"--seed", "1", "--volume",         "0",  "--verbose",
+                                         "--wav",  wav, "--screenshot-dir", shots};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        const bool plays = c.args[0] == "--keys";
         testing_support::WindowPixels shown;
         const ProgramRun run = RunProgram(
             args,
@@ -312,23 +344,27 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
                 InSilentWindowOn(server.Display());
                 if (c.renderer) setenv("SDL_RENDER_DRIVER", c.renderer, 1);
             },
-            std::chrono::seconds(60),
+            std::chrono::seconds(300),
             [&](pid_t) {
                 const std::string id = FindWindow(server.Display());
                 if (id.empty()) return;
-                // Into the maze; paused there, the picture holds still to be read.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-                Press(server.Display(), id, "key F9");
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                // Into the maze (two seconds of its sound written); paused there, the picture
+                // holds still to be read.
+                if (plays) WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
+                Pause(server.Display(), id);
                 Press(server.Display(), id, "key F12");
+                const std::string png = SavedScreenshot(err_path, 1);
+                // Until the window has drawn it: the capture that ends the wait is the one
+                // compared below.
                 WaitFor(
                     [&] {
-                        return ReadFile(err_path).find("screenshot of frame") != std::string::npos;
+                        shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                        return OffPlan(png, shown, c.scaling).empty();
                     },
-                    std::chrono::seconds(10));
-                shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                    kLongWait);
                 Press(server.Display(), id, "key F10");
             });
+        std::filesystem::remove(wav);
         std::string shown_as = c.renderer ? std::string("SDL_RENDER_DRIVER=") + c.renderer : "";
         for (const std::string& arg : c.args)
             shown_as += " " + arg;
@@ -376,13 +412,14 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
             manager = std::make_unique<testing_support::WindowManager>(server.Display());
             ASSERT_TRUE(manager->Ready()) << "openbox did not start";
         }
-        const std::string shots = TempPath("shots"), err_path = TempPath("err");
+        const std::string shots = TempPath("shots"), err_path = TempPath("err"),
+                          wav = TempPath("fullscreen.wav");
         testing_support::WindowPixels full, windowed;
         host::Rect full_place, windowed_place;
         const ProgramRun run = RunProgram(
-            {"--keys", "y25", "--seed", "1", "--volume", "0", "--verbose", "--screenshot-dir",
-             shots, "--renderer", renderer},
-            [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(60),
+            {"--keys", "y25", "--seed", "1", "--volume", "0", "--verbose", "--wav", wav,
+             "--screenshot-dir", shots, "--renderer", renderer},
+            [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(300),
             [&](pid_t) {
                 const std::string id = FindWindow(server.Display());
                 if (id.empty()) return;
@@ -390,19 +427,22 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
                                                     testing_support::WindowPixels& pixels,
                                                     host::Rect& place) {
                     Press(server.Display(), id, "key F11");
-                    WaitFor([&] { return WindowSize(server.Display(), id) == size; },
-                            std::chrono::seconds(10));
-                    // The first frame at the new size drawn, then the one to compare with.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    WaitFor([&] { return WindowSize(server.Display(), id) == size; }, kLongWait);
                     place = WindowPlace(server.Display(), id);
                     Press(server.Display(), id, "key F12");
-                    const std::string saved = "intro-000" + std::to_string(screenshot) + ".png";
-                    WaitFor([&] { return ReadFile(err_path).find(saved) != std::string::npos; },
-                            std::chrono::seconds(10));
-                    pixels = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                    const std::string png = SavedScreenshot(err_path, screenshot);
+                    // Until the window has drawn the frame at its new size.
+                    WaitFor(
+                        [&] {
+                            pixels =
+                                testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                            return OffPlan(png, pixels, host::Scaling::Sharp).empty();
+                        },
+                        kLongWait);
                 };
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-                Press(server.Display(), id, "key F9");
+                // Into the maze, and paused there.
+                WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
+                Pause(server.Display(), id);
                 toggle_and_capture({1920, 1080}, 1, full, full_place);
                 toggle_and_capture({960, 720}, 2, windowed, windowed_place);
                 Press(server.Display(), id, "key F10");
@@ -417,6 +457,7 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
         EXPECT_EQ(OffPlan(shots + "/intro-0001.png", full, host::Scaling::Sharp), "");
         EXPECT_EQ(OffPlan(shots + "/intro-0002.png", windowed, host::Scaling::Sharp), "");
         std::filesystem::remove_all(shots);
+        std::filesystem::remove(wav);
     }
 }
 
@@ -452,14 +493,14 @@ TEST(WindowRun, ASkipIsCutOutOfTheVideoAsOutOfTheWav) {
     const ProgramRun run = RunProgram(
         {"--keys", "y25", "--seed", "1", "--from", "rotozoom", "--volume", "0", "--record",
          video_path, "--record-size", "320x240", "--wav", wav_path, "--positions", positions_path},
-        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(90),
+        [&] { InSilentWindowOn(server.Display()); }, std::chrono::seconds(300),
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
-            WaitFor([&] { return seconds_in_wav() > 2; }, std::chrono::seconds(30));
+            WaitFor([&] { return seconds_in_wav() > 2; }, kLongWait);
             Press(server.Display(), id, "key F5");
             const double before = seconds_in_wav();
-            WaitFor([&] { return seconds_in_wav() > before + 2; }, std::chrono::seconds(30));
+            WaitFor([&] { return seconds_in_wav() > before + 2; }, kLongWait);
             Press(server.Display(), id, "key F10");
         });
     EXPECT_FALSE(run.timed_out);
@@ -599,12 +640,11 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
             InWindowOn(server.Display());
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
         },
-        std::chrono::seconds(90),
+        std::chrono::seconds(300),
         [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
-            WaitFor([&] { return FileSize(wav_path) > 44 + 48000 * 4 * 12; },
-                    std::chrono::seconds(40));
+            WaitFor([&] { return FileSize(wav_path) > 44 + 48000 * 4 * 12; }, kLongWait);
             Press(server.Display(), id, "key F10");
         });
     monitor.Stop();

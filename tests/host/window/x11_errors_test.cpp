@@ -28,18 +28,9 @@ uint32_t DataSize(const std::string& wav) {
     return byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24;
 }
 
-// Waits until the run has a second of sound in its file, so its window is up and the show on.
-void WaitForSound(const std::string& wav) {
-    for (int i = 0; i < 500; ++i) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(wav, ec);
-        if (!ec && size > 44 + 48000 * 4) return;
-        usleep(20000);
-    }
-}
-
-// Destroys the top-level window named "intro", as a window manager's kill or xdotool would.
-bool DestroyTheWindow(const std::string& display_name) {
+// Finds the top-level window named "intro" and, if `destroy`, destroys it, as a window
+// manager's kill or xdotool would.
+bool TheWindow(const std::string& display_name, bool destroy) {
     ::Display* display = XOpenDisplay(display_name.c_str());
     if (!display) return false;
     Window root = 0, parent = 0, *children = nullptr;
@@ -50,7 +41,7 @@ bool DestroyTheWindow(const std::string& display_name) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
             if (std::string(name) == "intro") {
-                XDestroyWindow(display, children[i]);
+                if (destroy) XDestroyWindow(display, children[i]);
                 found = true;
             }
             XFree(name);
@@ -59,6 +50,17 @@ bool DestroyTheWindow(const std::string& display_name) {
     if (children) XFree(children);
     XCloseDisplay(display);
     return found;
+}
+
+// Waits until the window is up and the run has a second of sound in its file, so the show is
+// on. The limit only ends a wait for what never comes: a loaded machine is slow.
+void WaitForWindowAndSound(const std::string& display, const std::string& wav) {
+    for (int i = 0; i < 3000; ++i) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(wav, ec);
+        if (!ec && size > 44 + 48000 * 4 && TheWindow(display, false)) return;
+        usleep(20000);
+    }
 }
 
 TEST(X11Errors, ALostDisplayEndsTheRunAsAFailureWithItsFilesWhole) {
@@ -81,14 +83,14 @@ TEST(X11Errors, ALostDisplayEndsTheRunAsAFailureWithItsFilesWhole) {
                 setenv("DISPLAY", server.Display().c_str(), 1);
                 setenv("SDL_AUDIODRIVER", "dummy", 1);
             },
-            std::chrono::seconds(60),
+            std::chrono::seconds(300),
             [&](pid_t) {
-                WaitForSound(wav);
+                WaitForWindowAndSound(server.Display(), wav);
                 if (std::string(c.what) == "server killed") {
                     server.Kill();
                     acted = true;
                 } else {
-                    acted = DestroyTheWindow(server.Display());
+                    acted = TheWindow(server.Display(), true);
                 }
             });
         const std::string bytes = ReadFile(wav);
