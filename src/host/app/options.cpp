@@ -74,7 +74,8 @@ bool ParseVideoSize(std::string_view text, int& width, int& height) {
         !ParseNumber(text.substr(x + 1), h)) {
         return false;
     }
-    if (w * 3 != h * 4 || h % 2 != 0 || w < 320 || w > 3840) return false;
+    // The bounds first: within them the products below cannot overflow.
+    if (w < 320 || w > 3840 || h < 240 || h > 2880 || w * 3 != h * 4 || h % 2 != 0) return false;
     width = w;
     height = h;
     return true;

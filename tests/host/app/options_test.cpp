@@ -161,6 +161,9 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "4000x3000"}, "--record-size"},
         {{"--record-size", "316x237"}, "--record-size"},  // 4:3, but an odd height
         {{"--record-size", "1600"}, "--record-size"},
+        // Sizes whose products overflow an int: 4 x 1073742064 wraps to 960, 3 x 320.
+        {{"--record-size", "320x1073742064"}, "--record-size needs a 4:3 size"},
+        {{"--record-size", "2000000000x1500000000"}, "--record-size needs a 4:3 size"},
         {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
         {{"--contact-sheet", "show.jpg"}, "--contact-sheet needs a file name ending in .png"},
         {{"--contact-sheet", "png"}, "--contact-sheet needs a file name ending in .png"},
