@@ -52,7 +52,8 @@ std::string ProgressLine::Format(pc::Time virtual_time, uint64_t frames, const s
         text += figures;
     }
     if (!effect.empty()) text += ", " + effect;
-    text += ", frame " + std::to_string(frames);
+    // The frame shown last: the VGA numbers its frames from 0, so the show's 9,610th is 9609.
+    if (frames > 0) text += ", frame " + std::to_string(frames - 1);
     if (columns > 1 && static_cast<int>(text.size()) >= columns) text.resize(columns - 1);
     return text;
 }

@@ -16,6 +16,7 @@ class ProgressLine {
     // Draws only when stderr is a terminal; otherwise every call does nothing.
     ProgressLine();
 
+    // `frames`: how many frames the VGA has handed out; the line names the latest of them.
     void Update(pc::Time virtual_time, uint64_t frames, const std::string& effect,
                 double wall_seconds);
     bool Enabled() const { return enabled_; }
