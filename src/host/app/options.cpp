@@ -244,9 +244,9 @@ constexpr OptionRow kOptions[] = {
      .needs = "a directory"},
     {.name = "--positions",
      .value = "FILE",
-     .help = "writes one CSV line per frame: frame, virtual time in seconds, effect, and the "
-             "music's order, pattern, row and tick (empty before the first row, or without a "
-             "card)",
+     .help = "writes one CSV line per frame: frame, virtual time in seconds (when the VGA "
+             "hands the frame out, at the end of its active display), effect, and the music's "
+             "order, pattern, row and tick (empty before the first row, or without a card)",
      .set = SetText<&Options::positions_path>,
      .needs = "a file name"},
     {"--contact-sheet", "FILE",
