@@ -162,10 +162,13 @@ bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
     return true;
 }
 
-// --from: a name as --list-effects prints it, or as --timeline does ("maze walk"), since a
-// user copies it from either.
+// --from: a name as --list-effects prints it, in any case, and with spaces for its dashes as
+// earlier versions printed it in --timeline, since a user types it or copies it from a script.
 bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
-    return SetChoice<&Options::from>(row, CommandLineName(value), options);
+    std::string name(value);
+    for (char& c : name)
+        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return SetChoice<&Options::from>(row, name, options);
 }
 
 constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet"};
@@ -335,7 +338,7 @@ constexpr OptionRow kOptions[] = {
      .window = true},
     {.name = "--from",
      .value = "NAME",
-     .help = "starts at that effect (named as --list-effects or --timeline names it): the "
+     .help = "starts at that effect (named as --list-effects names it, in any case): the "
              "machine runs unseen and unheard up to its first frame, and from there shows, plays "
              "and records just what the whole show does",
      .set = SetEffect,

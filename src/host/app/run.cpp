@@ -101,7 +101,7 @@ class Session {
           console_(options.hash || WavOnStdout(options) ? stderr : stdout),
           terminal_(console_),
           windowed_(!options.headless),
-          pacer_(!options.headless, MarkName(options.from)) {}
+          pacer_(!options.headless, options.from) {}
 
     int Run();
 

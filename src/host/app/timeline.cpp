@@ -1,22 +1,9 @@
 // Collects the show's effect marks into spans of frames.
 #include "host/app/timeline.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace host {
-
-std::string MarkName(std::string_view command_line_name) {
-    std::string name(command_line_name);
-    std::replace(name.begin(), name.end(), '-', ' ');
-    return name;
-}
-
-std::string CommandLineName(std::string_view mark_name) {
-    std::string name(mark_name);
-    std::replace(name.begin(), name.end(), ' ', '-');
-    return name;
-}
 
 void Timeline::Mark(std::string_view name, bool begin, uint64_t frame) {
     std::lock_guard lock(mutex_);

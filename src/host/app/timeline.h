@@ -9,16 +9,12 @@
 
 namespace host {
 
-// The show's effects in the order it plays them, as the command line names them (--from,
-// --list-effects): the show's own marks with '-' for ' '.
+// The show's effects in the order it plays them, named as the show marks them: --from,
+// --list-effects, --timeline, --positions and the contact sheet all spell them so.
 inline constexpr std::string_view kEffectNames[] = {
     "maze-walk", "logo-reveal",     "picture-show",    "rotozoom",
     "landscape", "spinning-object", "closing-screens",
 };
-// "maze-walk" as the show marks it: "maze walk".
-std::string MarkName(std::string_view command_line_name);
-// And back: "maze walk", as --timeline prints it, as the command line names it.
-std::string CommandLineName(std::string_view mark_name);
 
 class Timeline {
   public:

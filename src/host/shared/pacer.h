@@ -37,7 +37,7 @@ class Pacer {
     using Clock = std::chrono::steady_clock;
 
     // `paced`: level with the wall clock (a window run), else as fast as the machine goes.
-    // `from`: the effect to start at, as the show marks it ("maze walk"); empty: the gate is
+    // `from`: the effect to start at, as the show marks it ("maze-walk"); empty: the gate is
     // open from power-on.
     explicit Pacer(bool paced, std::string from = {});
 

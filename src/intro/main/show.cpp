@@ -24,7 +24,8 @@
 namespace intro {
 namespace {
 
-// Tells the host where an effect begins and ends, for the timeline; the show is unchanged.
+// Tells the host where an effect begins and ends, for the timeline; the show is unchanged. The
+// names are the host's too, in every output and on its command line, so they take no space.
 template <typename Effect>
 void RunEffect(std::string_view name, Effect effect) {
     pc::MarkEffectBegin(name);
@@ -60,13 +61,13 @@ void RunMainSequence() {
         GusStart();
     }
 
-    RunEffect("maze walk", RunMazeWalk);
-    RunEffect("logo reveal", RunLogoReveal);
-    RunEffect("picture show", RunPictureShow);
+    RunEffect("maze-walk", RunMazeWalk);
+    RunEffect("logo-reveal", RunLogoReveal);
+    RunEffect("picture-show", RunPictureShow);
     RunEffect("rotozoom", RunRotozoom);
     RunEffect("landscape", LandscapeEffect);
-    RunEffect("spinning object", SpinningObject);
-    RunEffect("closing screens", RunClosingScreens);
+    RunEffect("spinning-object", SpinningObject);
+    RunEffect("closing-screens", RunClosingScreens);
 
     pc::BiosSetVideoMode(TextMode);
     if (GusPresent) GusStop();

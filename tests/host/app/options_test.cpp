@@ -74,9 +74,11 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--gus-port=0x260"}, With([](Options& o) { o.gus_port = 0x260; })},
         {{"--gus-port", "210h"}, With([](Options& o) { o.gus_port = 0x210; })},
         {{"--no-gus-card"}, With([](Options& o) { o.gus_card = false; })},
-        // An effect as --list-effects names it, or as --timeline prints it.
+        // An effect as --list-effects names it, in any case, or with spaces as earlier versions
+        // printed it.
         {{"--from", "logo-reveal"}, With([](Options& o) { o.from = "logo-reveal"; })},
         {{"--from=maze walk"}, With([](Options& o) { o.from = "maze-walk"; })},
+        {{"--from", "Spinning-OBJECT"}, With([](Options& o) { o.from = "spinning-object"; })},
         {{"--scale", "2", "--fullscreen"}, With([](Options& o) {
              o.scale = 2;
              o.fullscreen = true;

@@ -212,21 +212,19 @@ TEST(Run, FromAnEffectGivesTheWholeShowsFramesAndSoundFromThere) {
         if (std::regex_match(line, match, std::regex("([0-9]+) (graphics|text) .*"))) {
             line_at[std::stoull(match[1])] = hashes.size();
             hashes += line + "\n";
-        } else if (std::regex_match(line, match, std::regex("(.*[a-z]) +([0-9]+) +([0-9]+)"))) {
+        } else if (std::regex_match(line, match, std::regex("([a-z-]+) +([0-9]+) +([0-9]+)"))) {
             marks.push_back(match[1]);
             first_frame[match[1]] = std::stoull(match[2]);
         }
     }
-    std::vector<std::string> expected_marks;
-    for (const std::string_view name : kEffectNames)
-        expected_marks.push_back(MarkName(name));
-    ASSERT_EQ(marks, expected_marks) << "the show's effects and --list-effects disagree";
+    const std::vector<std::string> expected_marks(std::begin(kEffectNames), std::end(kEffectNames));
+    ASSERT_EQ(marks, expected_marks) << "--timeline and --list-effects disagree";
 
     for (size_t i = 0; i < std::size(kEffectNames); ++i) {
         const std::string_view name = kEffectNames[i];
         const ChildRun& from = runs[i + 1];
         ASSERT_EQ(from.exit_code, 0) << name << from.err;
-        const size_t begin = line_at.at(first_frame.at(MarkName(name)));
+        const size_t begin = line_at.at(first_frame.at(std::string(name)));
         EXPECT_TRUE(from.out == hashes.substr(begin))
             << name << ": the first line is " << from.out.substr(0, from.out.find('\n'))
             << ", the whole show's " << hashes.substr(begin, hashes.find('\n', begin) - begin);
@@ -274,7 +272,7 @@ TEST(Run, StemsAndPositionsTellTheMusicApart) {
         }
     }
 
-    const std::regex columns("([0-9]+),[0-9]+\\.[0-9]{6},([a-z ]*),([0-9,]*)");
+    const std::regex columns("([0-9]+),[0-9]+\\.[0-9]{6},([a-z-]*),([0-9,]*)");
     const std::regex place("[0-9]+(,[0-9]+){3}");
     for (const fs::path& dir : {card, none}) {
         std::istringstream lines(testing_support::ReadFile(dir / "positions.csv"));
@@ -287,7 +285,7 @@ TEST(Run, StemsAndPositionsTellTheMusicApart) {
             std::smatch m;
             ASSERT_TRUE(std::regex_match(line, m, columns)) << line;
             if (frames == 1) {
-                EXPECT_EQ(m[2], "spinning object") << line;
+                EXPECT_EQ(m[2], "spinning-object") << line;
             }
             const std::string song = m[3];
             if (dir == card) {

@@ -30,7 +30,7 @@ TEST(ContactSheet, SpreadsItsFramesEvenlyOverTheWholeRun) {
     for (const uint64_t frames : {5u, 1000u, 9610u}) {
         const std::string path = testing_support::TempPath("sheet.png");
         ContactSheet sheet(path, 10);
-        sheet.TakeEffectMark("maze walk", true, 0);
+        sheet.TakeEffectMark("maze-walk", true, 0);
         for (uint64_t n = 0; n < frames; ++n)
             sheet.TakeFrame(*Frame(n));
         sheet.Finish();

@@ -38,12 +38,12 @@ TEST_F(PositionsRecorderTest, OneLinePerFrameWithTheLastPlaceReported) {
     PositionsRecorder recorder(path.string());
     ASSERT_EQ(recorder.Failure(), "");
     Frame(recorder, 0, 12'711'000);  // before any effect and any row
-    recorder.TakeEffectMark("maze walk", true, 1);
+    recorder.TakeEffectMark("maze-walk", true, 1);
     Frame(recorder, 1, 26'979'000);
     recorder.TakeSongPosition({0, 0, 0, 4});
     recorder.TakeSongPosition({0, 0, 0, 5});  // two ticks between frames: the last one counts
     Frame(recorder, 2, 41'247'000);
-    recorder.TakeEffectMark("maze walk", false, 3);
+    recorder.TakeEffectMark("maze-walk", false, 3);
     recorder.TakeSongPosition({17, 10, 46, 8});
     Frame(recorder, 3, 137'115'106'000);
     recorder.Finish();
@@ -51,8 +51,8 @@ TEST_F(PositionsRecorderTest, OneLinePerFrameWithTheLastPlaceReported) {
     EXPECT_EQ(Contents(),
               "frame,time,effect,order,pattern,row,tick\n"
               "0,0.012711,,,,,\n"
-              "1,0.026979,maze walk,,,,\n"
-              "2,0.041247,maze walk,0,0,0,5\n"
+              "1,0.026979,maze-walk,,,,\n"
+              "2,0.041247,maze-walk,0,0,0,5\n"
               "3,137.115106,,17,10,46,8\n");
 }
 

@@ -36,7 +36,7 @@ std::vector<Part> Parts(const Pacer& pacer, size_t frames, pc::Time time) {
 TEST(Pacer, OnlyTheBeginOfTheAwaitedEffectOpensTheGate) {
     Pacer pacer(false, "rotozoom");
     EXPECT_FALSE(pacer.IsOpen());
-    pacer.Mark("picture show", true, 100);
+    pacer.Mark("picture-show", true, 100);
     pacer.Mark("rotozoom", false, 200);  // an end is no beginning
     EXPECT_FALSE(pacer.IsOpen());
     pacer.Mark("rotozoom", true, 300);
@@ -78,8 +78,8 @@ TEST(Pacer, ASkipCutsPictureAndSoundFromTheFrameItShutsAtToTheOpening) {
     // Sound up to the frame where the gate shuts is heard, though it comes after the asking.
     EXPECT_EQ(Parts(pacer, 10, 0), (std::vector<Part>{{0, 10, 0, true}}));
     EXPECT_FALSE(pacer.FrameGoesOut(1'000'000));
-    EXPECT_EQ(pacer.Mark("maze walk", false, 1'200'000).length, 0u);  // an end opens nothing
-    const Pacer::Cut cut = pacer.Mark("logo reveal", true, 1'500'000);
+    EXPECT_EQ(pacer.Mark("maze-walk", false, 1'200'000).length, 0u);  // an end opens nothing
+    const Pacer::Cut cut = pacer.Mark("logo-reveal", true, 1'500'000);
     EXPECT_EQ(cut.at, 1'000'000u);
     EXPECT_EQ(cut.length, 500'000u);
     // Frame 45 is the first at or after 1 ms, 67 the first at or after 1.5 ms (1.519 ms).
@@ -91,7 +91,7 @@ TEST(Pacer, ASkipCutsPictureAndSoundFromTheFrameItShutsAtToTheOpening) {
     // A second skip is a cut of its own.
     pacer.SkipToNextEffect();
     EXPECT_FALSE(pacer.FrameGoesOut(3'000'000));
-    EXPECT_EQ(pacer.Mark("picture show", true, 4'000'000).length, 1'000'000u);
+    EXPECT_EQ(pacer.Mark("picture-show", true, 4'000'000).length, 1'000'000u);
 }
 
 TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {

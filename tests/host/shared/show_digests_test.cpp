@@ -12,7 +12,7 @@ host::ShowRun SmallRun() {
     run.digests.frames = {"0 text 0000000000000001", "1 graphics 0000000000000002",
                           "2 graphics 0000000000000003", "3 graphics 0000000000000004"};
     run.frame_times = {0, 50'000'000, 100'000'000, 150'000'000};
-    run.effects = {{"maze walk", 1}, {"rotozoom", 3}};
+    run.effects = {{"maze-walk", 1}, {"rotozoom", 3}};
     run.digests.sound = {{4096, 44'100'000, 11}, {4096, 44'100'000, 12}, {100, 44'100'000, 13}};
     run.chunk_times = {0, 92'879'818, 185'759'637};
     return run;
@@ -31,7 +31,7 @@ TEST(ShowDigestsTest, TheFirstDifferenceIsNamedWithItsEffect) {
              d.frames[2] = "2 graphics 00000000000000ff";
              d.frames[3] = "3 graphics 00000000000000ff";
          },
-         "frame 2 (maze walk) differs: \"2 graphics 0000000000000003\", the digests have "
+         "frame 2 (maze-walk) differs: \"2 graphics 0000000000000003\", the digests have "
          "\"2 graphics 00000000000000ff\""},
         {"the first frame, before any effect",
          [](host::ShowDigests& d) { d.frames[0] = "0 graphics 0000000000000001"; },
@@ -40,7 +40,7 @@ TEST(ShowDigestsTest, TheFirstDifferenceIsNamedWithItsEffect) {
         {"the digests go on", [](host::ShowDigests& d) { d.frames.push_back("4 graphics 5"); },
          "the show ends after 4 frames, the digests after 5"},
         {"a frame's sound", [](host::ShowDigests& d) { d.sound[1].digest = 99; },
-         "the sound differs from 0.093 s on, within the next 4,096 samples (frame 1, maze "
+         "the sound differs from 0.093 s on, within the next 4,096 samples (frame 1, maze-"
          "walk)"},
         {"the sound's rate", [](host::ShowDigests& d) { d.sound[2].rate_millihertz = 38'587'500; },
          "the sound differs from 0.186 s on, within the next 100 samples (frame 3, rotozoom)"},

@@ -33,8 +33,8 @@ TEST_F(ShowTest, RunsTheEffectsInOrderAndEndsInTextMode) {
     Type("n");
     EXPECT_EQ(intro::RunIntro(), 0);
     EXPECT_EQ(Begun(),
-              (std::vector<std::string>{"maze walk", "logo reveal", "picture show", "rotozoom",
-                                        "landscape", "spinning object", "closing screens"}));
+              (std::vector<std::string>{"maze-walk", "logo-reveal", "picture-show", "rotozoom",
+                                        "landscape", "spinning-object", "closing-screens"}));
     for (size_t i = 1; i < effects.size(); ++i) {
         EXPECT_LE(effects[i - 1].frame, effects[i].frame);  // one after another
     }
