@@ -123,7 +123,7 @@ class Session {
     void Fail(const std::string& message);
     void MainLoop();
     int EventWaitMilliseconds();
-    void Screenshot();
+    void Screenshot(bool as_shown);
     void OnHostCommand(HostCommand command);
     int ExitCode();
 
@@ -339,10 +339,11 @@ void Session::Fail(const std::string& message) {
     Stop(StopReason::Failed);
 }
 
-void Session::Screenshot() {
+void Session::Screenshot(bool as_shown) {
     // On a line of its own, not after a question the show is still waiting on.
     terminal_.EndLine();
-    Message(SaveScreenshot(shown_, options_.screenshot_dir));
+    Message(SaveScreenshot(shown_, options_.screenshot_dir,
+                           as_shown ? std::optional(window_->PictureSize()) : std::nullopt));
 }
 
 void Session::OnHostCommand(HostCommand command) {
@@ -357,7 +358,8 @@ void Session::OnHostCommand(HostCommand command) {
             window_->ToggleFullscreen();
             break;
         case HostCommand::Screenshot:
-            Screenshot();
+        case HostCommand::RawScreenshot:
+            Screenshot(command == HostCommand::Screenshot);
             break;
         case HostCommand::VolumeDown:
         case HostCommand::VolumeUp:

@@ -30,6 +30,8 @@ constexpr HostKey kHostKeys[] = {
     {SDLK_AUDIOMUTE, 0, HostCommand::Mute},
     {SDLK_F11, 0, HostCommand::Fullscreen},
     {SDLK_RETURN, KMOD_ALT, HostCommand::Fullscreen},
+    // Before plain F12, which matches whatever else is held.
+    {SDLK_F12, KMOD_SHIFT, HostCommand::RawScreenshot},
     {SDLK_F12, 0, HostCommand::Screenshot},
 };
 
@@ -104,7 +106,9 @@ std::string HostKeysHelp() {
   F5                skip to the next effect
   F7, F8, F4        volume down, up, mute
   F11, Alt+Enter    fullscreen
-  F12               screenshot as a PNG (in the current folder, or --screenshot-dir)
+  F12               screenshot of the picture as shown, 4:3 at the window's size, as a PNG
+                    (in the current folder, or --screenshot-dir)
+  Shift+F12         screenshot of the frame's own pixels (320 x 200, or 640 x 400 for text)
 )";
 }
 

@@ -18,9 +18,10 @@ enum class HostCommand {
     Skip,       // on to the next effect
     VolumeDown,
     VolumeUp,
-    Mute,        // mutes or unmutes
-    Fullscreen,  // toggles
-    Screenshot,
+    Mute,           // mutes or unmutes
+    Fullscreen,     // toggles
+    Screenshot,     // the picture as the window shows it, 4:3
+    RawScreenshot,  // the frame's own pixels, 320 x 200 or 640 x 400
 };
 
 // `modifiers` are SDL's KMOD_ bits.

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "host/record/png_file.h"
+#include "host/record/sharp_scaler.h"
 
 namespace host {
 namespace {
@@ -22,9 +24,29 @@ std::string FreePath(const std::filesystem::path& directory) {
     return {};
 }
 
+std::string SizeText(Size size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+// The frame as the window's sharp picture has it, each pixel its exact colour where the factor
+// is whole, as 8-bit RGB.
+std::vector<uint8_t> PictureAsShown(const FrameImage& image, Size size) {
+    SharpScaler scaler(size.width, size.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height);
+    scaler.Scale(image, pixels.data(), size.width * 4);
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    return rgb;
+}
+
 }  // namespace
 
-std::string SaveScreenshot(const FrameImage& image, const std::string& directory) {
+std::string SaveScreenshot(const FrameImage& image, const std::string& directory,
+                           std::optional<Size> shown) {
     if (image.indices.empty()) return "no frame to save yet";
     const std::filesystem::path folder = directory.empty() ? "." : directory;
     std::error_code ec;
@@ -39,10 +61,23 @@ std::string SaveScreenshot(const FrameImage& image, const std::string& directory
     const std::string path = FreePath(folder);
     if (path.empty()) return "cannot save a screenshot: " + folder.string() + " is full of them";
     std::string error;
-    if (!WritePalettePng(path, image.width, image.height, image.indices, image.dac, error)) {
-        return error;
+    std::string what;
+    if (shown) {
+        // Too small to be worth a file: a window minimised, or smaller than the frame itself.
+        const Size size = shown->width < kAspectWidth || shown->height < kAspectHeight
+                              ? kDefaultScreenshotSize
+                              : *shown;
+        if (!WriteRgbPng(path, size.width, size.height, PictureAsShown(image, size), error)) {
+            return error;
+        }
+        what = ", as shown at " + SizeText(size) + ",";
+    } else {
+        if (!WritePalettePng(path, image.width, image.height, image.indices, image.dac, error)) {
+            return error;
+        }
+        what = ", its own " + SizeText({image.width, image.height}) + " pixels,";
     }
-    return "screenshot of frame " + std::to_string(image.number) + " saved to " + path;
+    return "screenshot of frame " + std::to_string(image.number) + what + " saved to " + path;
 }
 
 }  // namespace host

@@ -155,6 +155,13 @@ void Window::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
+Size Window::PictureSize() const {
+    Size size;
+    SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+    const Rect picture = AspectRect(size);
+    return {picture.width, picture.height};
+}
+
 void Window::Show(const FrameImage& image) {
     if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
         image.indices == last_.indices) {

@@ -56,6 +56,8 @@ class Window {
     // The title: "intro", then any states after it ("paused", "muted").
     void SetTitle(const std::string& title);
     void ToggleFullscreen();
+    // The 4:3 picture's size in the window now, in pixels: what F12 saves.
+    Size PictureSize() const;
     // What was drawn, for --verbose.
     std::string Report() const;
 

@@ -29,6 +29,7 @@ TEST(KeyMapping, HostKeysBecomeCommands) {
         {SDLK_F11, KMOD_NONE, HostCommand::Fullscreen, "F11"},
         {SDLK_RETURN, KMOD_RALT, HostCommand::Fullscreen, "Alt+Enter"},
         {SDLK_F12, KMOD_NONE, HostCommand::Screenshot, "F12"},
+        {SDLK_F12, KMOD_LSHIFT, HostCommand::RawScreenshot, "Shift+F12"},
     };
     for (const auto& c : cases) {
         const auto command = HostCommandFor(c.key, c.modifiers);

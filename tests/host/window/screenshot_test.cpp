@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/intro_process.h"
+#include "support/png_pixels.h"
 
 namespace host {
 namespace {
@@ -24,15 +25,52 @@ TEST(Screenshot, NumberedFilesInAFolderMadeWhenMissing) {
 
     const fs::path shots = dir / "a" / "b";
     EXPECT_EQ(SaveScreenshot(image, shots),
-              "screenshot of frame 371 saved to " + (shots / "intro-0001.png").string());
+              "screenshot of frame 371, its own 320 x 200 pixels, saved to " +
+                  (shots / "intro-0001.png").string());
     EXPECT_EQ(SaveScreenshot(image, shots),
-              "screenshot of frame 371 saved to " + (shots / "intro-0002.png").string());
+              "screenshot of frame 371, its own 320 x 200 pixels, saved to " +
+                  (shots / "intro-0002.png").string());
     EXPECT_GT(fs::file_size(shots / "intro-0002.png"), 0u);
 
     std::ofstream(dir / "file") << "x";
     EXPECT_EQ(SaveScreenshot(image, dir / "file"),
               "cannot save a screenshot: " + (dir / "file").string() + " is not a folder");
     EXPECT_NE(SaveScreenshot(image, dir / "file" / "under").find("cannot make"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// F12 saves the picture as the window shows it: 4:3 at the window's picture size, a mode-13h
+// pixel as a whole block where the factor is whole; a minimised window's is too small to say.
+TEST(Screenshot, ThePictureAsShownAtTheWindowsSize) {
+    const fs::path dir = testing_support::TempPath("shown");
+    FrameImage image;
+    image.number = 5;
+    image.width = 320;
+    image.height = 200;
+    image.indices.assign(320 * 200, 0);
+    image.indices[0] = 1;  // the top left pixel
+    image.dac[3] = 63;     // entry 1: full red
+
+    EXPECT_EQ(SaveScreenshot(image, dir.string(), Size{960, 720}),
+              "screenshot of frame 5, as shown at 960 x 720, saved to " +
+                  (dir / "intro-0001.png").string());
+    const testing_support::PngPixels shown =
+        testing_support::ReadPngRgb((dir / "intro-0001.png").string());
+    ASSERT_EQ(shown.width, 960);
+    ASSERT_EQ(shown.height, 720);
+    // 3 x 3.6 pixels of the file to one of the frame: the first 3 x 3 are its red, whole.
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = &shown.rgb[static_cast<size_t>(y * shown.width + x) * 3];
+        return p[0] == 255 && p[1] == 0 && p[2] == 0;
+    };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_TRUE(red(x, y)) << x << "," << y;
+    EXPECT_FALSE(red(3, 0));
+
+    EXPECT_EQ(SaveScreenshot(image, dir.string(), Size{0, 0}),
+              "screenshot of frame 5, as shown at 1600 x 1200, saved to " +
+                  (dir / "intro-0002.png").string());
     fs::remove_all(dir);
 }
 

@@ -184,11 +184,19 @@ TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
             // The three questions, answered as a user would; then a few seconds of the maze.
             Press(server.Display(), id, "type --delay 100 y25");
             WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 3; }, kLongWait);
-            Press(server.Display(), id, "key F12");
+            // The frame's own pixels, then the picture as shown.
+            Press(server.Display(), id, "key shift+F12");
             WaitFor(
                 [&] {
                     shot_line = ReadFile(err_path);
                     return shot_line.find("screenshot of frame") != std::string::npos;
+                },
+                kLongWait);
+            Press(server.Display(), id, "key F12");
+            WaitFor(
+                [&] {
+                    shot_line = ReadFile(err_path);
+                    return shot_line.find("as shown") != std::string::npos;
                 },
                 kLongWait);
             Press(server.Display(), id, "key F10");
@@ -206,12 +214,23 @@ TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
 
     // The message stands on a line of its own.
     std::smatch shot;
-    ASSERT_TRUE(std::regex_search(run.err, shot,
-                                  std::regex("(?:^|\n)intro: screenshot of frame ([0-9]+) saved to "
-                                             "([^\n]+intro-0001\\.png)\n")))
+    ASSERT_TRUE(
+        std::regex_search(run.err, shot,
+                          std::regex("(?:^|\n)intro: screenshot of frame ([0-9]+), its own "
+                                     "320 x 200 pixels, saved to ([^\n]+intro-0001\\.png)\n")))
         << run.err;
     const std::string frame = shot[1];
     const std::string window_png = ReadFile(shot[2]);
+    // F12's picture is the window's: 960 x 720.
+    std::smatch shown;
+    ASSERT_TRUE(
+        std::regex_search(run.err, shown,
+                          std::regex("(?:^|\n)intro: screenshot of frame [0-9]+, as shown at "
+                                     "960 x 720, saved to ([^\n]+intro-0002\\.png)\n")))
+        << run.err;
+    const testing_support::PngPixels picture = testing_support::ReadPngRgb(shown[1]);
+    EXPECT_EQ(picture.width, 960);
+    EXPECT_EQ(picture.height, 720);
     const std::string frames = TempPath("frames");
     std::filesystem::create_directories(frames);
     const ProgramRun headless = RunProgram(
