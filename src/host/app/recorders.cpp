@@ -1,6 +1,7 @@
 // A new kind of output is its own file behind Recorder, and one line here.
 #include "host/app/recorders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/record/contact_sheet.h"
@@ -17,7 +18,7 @@ namespace {
 void Keep(Recorders& recorders, std::string& error, std::unique_ptr<Recorder> recorder) {
     if (recorder == nullptr) return;
     error = recorder->Failure();
-    recorders.push_back(std::move(recorder));
+    recorders.Add(std::move(recorder));
 }
 
 // Makes no more after the first that cannot start, so no file of the user's is truncated
@@ -29,6 +30,62 @@ void Add(Recorders& recorders, std::string& error, Settings&&... settings) {
 }
 
 }  // namespace
+
+void Recorders::Add(std::unique_ptr<Recorder> recorder) {
+    list_.push_back(std::move(recorder));
+}
+
+void Recorders::TakeFrame(const pc::Frame& frame) {
+    for (const auto& recorder : list_)
+        recorder->TakeFrame(frame);
+}
+
+void Recorders::TakeSamples(const AudioBlock& block) {
+    for (const auto& recorder : list_)
+        recorder->TakeSamples(block);
+}
+
+void Recorders::SkipSamples(const AudioBlock& block) {
+    for (const auto& recorder : list_)
+        recorder->SkipSamples(block);
+}
+
+void Recorders::TakeCut(pc::Time at, pc::Time length) {
+    for (const auto& recorder : list_)
+        recorder->TakeCut(at, length);
+}
+
+void Recorders::TakeEffectMark(std::string_view name, bool begin, uint64_t frame) {
+    for (const auto& recorder : list_)
+        recorder->TakeEffectMark(name, begin, frame);
+}
+
+void Recorders::TakeSongPosition(const pc::SongPosition& position) {
+    for (const auto& recorder : list_)
+        recorder->TakeSongPosition(position);
+}
+
+void Recorders::Finish() {
+    for (const auto& recorder : list_)
+        recorder->Finish();
+}
+
+bool Recorders::WantsPicture(uint64_t number) const {
+    return std::any_of(list_.begin(), list_.end(),
+                       [number](const auto& recorder) { return recorder->WantsPicture(number); });
+}
+
+bool Recorders::KeepsVoices() const {
+    return std::any_of(list_.begin(), list_.end(),
+                       [](const auto& recorder) { return recorder->KeepsVoices(); });
+}
+
+std::string Recorders::Failure() const {
+    for (const auto& recorder : list_) {
+        if (std::string failure = recorder->Failure(); !failure.empty()) return failure;
+    }
+    return {};
+}
 
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say) {
@@ -55,7 +112,7 @@ Recorders MakeRecorders(const Options& options, std::string& error,
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())
         Add<PositionsRecorder>(recorders, error, options.positions_path);
-    if (!error.empty()) recorders.clear();
+    if (!error.empty()) return {};
     return recorders;
 }
 

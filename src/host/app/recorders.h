@@ -1,9 +1,13 @@
-// The recorders that a run's options ask for, all made in one place.
+// The recorders that a run's options ask for, all made in one place, and fed as one: each
+// call the session makes is passed on to every recorder in their order, so a new kind of
+// call is one more function here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app/options.h"
@@ -11,7 +15,28 @@
 
 namespace host {
 
-using Recorders = std::vector<std::unique_ptr<Recorder>>;
+class Recorders {
+  public:
+    void Add(std::unique_ptr<Recorder> recorder);
+    bool empty() const { return list_.empty(); }
+    size_t size() const { return list_.size(); }
+    // Each as Recorder says, passed on to every recorder.
+    void TakeFrame(const pc::Frame& frame);
+    void TakeSamples(const AudioBlock& block);
+    void SkipSamples(const AudioBlock& block);
+    void TakeCut(pc::Time at, pc::Time length);
+    void TakeEffectMark(std::string_view name, bool begin, uint64_t frame);
+    void TakeSongPosition(const pc::SongPosition& position);
+    void Finish();
+    // Whether any of them will look at frame `number`'s picture, or at each voice.
+    bool WantsPicture(uint64_t number) const;
+    bool KeepsVoices() const;
+    // The failure of the first in their order that has failed; empty while all is well.
+    std::string Failure() const;
+
+  private:
+    std::vector<std::unique_ptr<Recorder>> list_;
+};
 
 // In the order they take each frame. When one cannot start (a directory or file that cannot
 // be written), the list is empty and `error` says why, before the show has begun. `say` tells

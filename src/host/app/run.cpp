@@ -216,10 +216,7 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
     hooks.picture_wanted = [this](uint64_t number) {
         // The first frames come while the main thread still opens the window: wanted too.
-        if (windowed_) return true;
-        return std::any_of(recorders_.begin(), recorders_.end(), [number](const auto& recorder) {
-            return recorder->WantsPicture(number);
-        });
+        return windowed_ || recorders_.WantsPicture(number);
     };
     hooks.console_out = [this](std::string_view text) {
         progress_.Clear();
@@ -232,16 +229,12 @@ pc::MachineHooks Session::MakeHooks() {
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
-        if (const Pacer::Cut cut = pacer_.Mark(name, begin, machine_->Now()); cut.length > 0) {
-            for (const auto& recorder : recorders_)
-                recorder->TakeCut(cut.at, cut.length);
-        }
-        for (const auto& recorder : recorders_)
-            recorder->TakeEffectMark(name, begin, frame);
+        if (const Pacer::Cut cut = pacer_.Mark(name, begin, machine_->Now()); cut.length > 0)
+            recorders_.TakeCut(cut.at, cut.length);
+        recorders_.TakeEffectMark(name, begin, frame);
     };
     hooks.song_position = [this](const pc::SongPosition& position) {
-        for (const auto& recorder : recorders_)
-            recorder->TakeSongPosition(position);
+        recorders_.TakeSongPosition(position);
     };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
@@ -257,8 +250,7 @@ void Session::OnFrame(const pc::Frame& frame) {
     if (!pacer_.FrameGoesOut(frame.time)) return;
     if (first_out_.load(std::memory_order_relaxed) == UINT64_MAX)
         first_out_.store(frame.number, std::memory_order_relaxed);
-    for (const auto& recorder : recorders_)
-        recorder->TakeFrame(frame);
+    recorders_.TakeFrame(frame);
     CheckRecorders();
     if (windowed_) PostFrame(frame);
     pacer_.HoldWhile([this] { return sound_.WaitingToStart(); }, kMostSoundStartWait);
@@ -281,15 +273,13 @@ void Session::PlaySilence(pc::Time until) {
 void Session::OnAudio(const AudioBlock& block) {
     pacer_.Split(block, [this](const AudioBlock& part, bool heard) {
         if (heard) {
-            for (const auto& recorder : recorders_)
-                recorder->TakeSamples(part);
+            recorders_.TakeSamples(part);
             sound_.Play(part);
         } else {
             // Only the mix of skipped sound is taken in: the stems' voices resume from silence.
             AudioBlock skipped = part;
             skipped.card = nullptr;
-            for (const auto& recorder : recorders_)
-                recorder->SkipSamples(skipped);
+            recorders_.SkipSamples(skipped);
         }
     });
     CheckRecorders();
@@ -297,12 +287,7 @@ void Session::OnAudio(const AudioBlock& block) {
 
 // The first recorder that fails stops the run with its reason.
 void Session::CheckRecorders() {
-    for (const auto& recorder : recorders_) {
-        if (std::string failure = recorder->Failure(); !failure.empty()) {
-            Fail(failure);
-            return;
-        }
-    }
+    if (std::string failure = recorders_.Failure(); !failure.empty()) Fail(failure);
 }
 
 bool Session::OnKeyWait() {
@@ -526,10 +511,8 @@ int Session::Run() {
     config.gus_port = options_.gus_port;
     config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
-    if (pc::Gus* card = machine_->gus()) {
-        for (const auto& recorder : recorders_)
-            if (recorder->KeepsVoices()) card->KeepVoiceOutput(true);
-    }
+    if (pc::Gus* card = machine_->gus(); card && recorders_.KeepsVoices())
+        card->KeepVoiceOutput(true);
     machine_->keyboard().Type(options_.keys.c_str());
     keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
@@ -563,8 +546,7 @@ int Session::Finish() {
     terminal_.StopReading();
     terminal_.EndLine();
     sound_.Close();
-    for (const auto& recorder : recorders_)
-        recorder->Finish();
+    recorders_.Finish();
     CheckRecorders();
     // A show that ran to its end leaves its last figures on the terminal: all of it, at the
     // speed of the whole run with every recording finished.

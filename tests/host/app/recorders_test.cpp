@@ -1,5 +1,5 @@
-// The list of recorders: made from the options in their order, and none of them started
-// when one cannot be; the hash lines cover the range only.
+// The list of recorders: made from the options in their order, none of them started when one
+// cannot be, and fed as one; the hash lines cover the range only.
 #include "host/app/recorders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/record/hash_recorder.h"
@@ -57,6 +59,92 @@ TEST_F(RecordersTest, AnOutputThatCannotStartLeavesTheNextUntouched) {
     EXPECT_TRUE(MakeRecorders(options, error).empty());
     EXPECT_NE(error.find("keep.wav/frames"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(wav), 19u);
+}
+
+// Writes down each call it takes, after its name, into a log shared with the others.
+class LoggingRecorder : public Recorder {
+  public:
+    LoggingRecorder(std::string name, std::string& log, std::string failure = "",
+                    bool wants_picture = false, bool keeps_voices = false)
+        : name_(std::move(name)),
+          log_(log),
+          failure_(std::move(failure)),
+          wants_picture_(wants_picture),
+          keeps_voices_(keeps_voices) {}
+    void TakeFrame(const pc::Frame& frame) override {
+        Log("frame " + std::to_string(frame.number));
+    }
+    bool WantsPicture(uint64_t) const override { return wants_picture_; }
+    void TakeSamples(const AudioBlock& block) override {
+        Log("samples " + std::to_string(block.frames));
+    }
+    void SkipSamples(const AudioBlock& block) override {
+        Log("skip " + std::to_string(block.frames));
+    }
+    void TakeCut(pc::Time at, pc::Time length) override {
+        Log("cut " + std::to_string(at) + "+" + std::to_string(length));
+    }
+    bool KeepsVoices() const override { return keeps_voices_; }
+    void TakeEffectMark(std::string_view name, bool begin, uint64_t frame) override {
+        Log(std::string(name) + (begin ? " begins at " : " ends at ") + std::to_string(frame));
+    }
+    void TakeSongPosition(const pc::SongPosition& position) override {
+        Log("order " + std::to_string(position.order));
+    }
+    void Finish() override { Log("finish"); }
+    std::string Failure() const override { return failure_; }
+
+  private:
+    void Log(const std::string& text) { log_ += name_ + ": " + text + "\n"; }
+    std::string name_;
+    std::string& log_;
+    std::string failure_;
+    bool wants_picture_;
+    bool keeps_voices_;
+};
+
+TEST_F(RecordersTest, EachCallReachesEveryRecorderInTheirOrder) {
+    std::string log;
+    Recorders recorders;
+    recorders.Add(std::make_unique<LoggingRecorder>("a", log));
+    recorders.Add(std::make_unique<LoggingRecorder>("b", log));
+    auto frame = std::make_unique<pc::Frame>();
+    frame->number = 7;
+    recorders.TakeFrame(*frame);
+    recorders.TakeSamples({nullptr, 3, 44100000, 0});
+    recorders.SkipSamples({nullptr, 4, 44100000, 0});
+    recorders.TakeCut(10, 5);
+    recorders.TakeEffectMark("maze", true, 9);
+    pc::SongPosition position;
+    position.order = 2;
+    recorders.TakeSongPosition(position);
+    recorders.Finish();
+    EXPECT_EQ(log,
+              "a: frame 7\nb: frame 7\n"
+              "a: samples 3\nb: samples 3\n"
+              "a: skip 4\nb: skip 4\n"
+              "a: cut 10+5\nb: cut 10+5\n"
+              "a: maze begins at 9\nb: maze begins at 9\n"
+              "a: order 2\nb: order 2\n"
+              "a: finish\nb: finish\n");
+}
+
+// What the list answers for all: any one that wants a picture or the voices is enough, and
+// the failure told is the first one's in their order.
+TEST_F(RecordersTest, AnswersForAllOfThem) {
+    std::string log;
+    Recorders recorders;
+    EXPECT_FALSE(recorders.WantsPicture(0));
+    EXPECT_FALSE(recorders.KeepsVoices());
+    EXPECT_EQ(recorders.Failure(), "");
+
+    recorders.Add(std::make_unique<LoggingRecorder>("quiet", log));
+    recorders.Add(std::make_unique<LoggingRecorder>("first", log, "cannot write a.wav"));
+    recorders.Add(
+        std::make_unique<LoggingRecorder>("second", log, "cannot write b.png", true, true));
+    EXPECT_TRUE(recorders.WantsPicture(0));
+    EXPECT_TRUE(recorders.KeepsVoices());
+    EXPECT_EQ(recorders.Failure(), "cannot write a.wav");
 }
 
 TEST_F(RecordersTest, HashLinesOnlyForTheRangeInFrameOrder) {
