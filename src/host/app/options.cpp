@@ -249,7 +249,8 @@ constexpr OptionRow kOptions[] = {
      .value = "FILE",
      .help = "writes one CSV line per frame: frame, virtual time in seconds (when the VGA "
              "hands the frame out, at the end of its active display), effect, and the music's "
-             "order, pattern, row and tick (empty before the first row, or without a card)",
+             "order, pattern, row and tick (empty before the first row, or without a card); - "
+             "writes it to standard output, and console text then goes to stderr",
      .set = SetText<&Options::positions_path>,
      .needs = "a file name"},
     {"--contact-sheet", "FILE",
@@ -485,7 +486,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
                         clash + "; the card's jumpers offer 210 to 260");
         }
     }
-    if (o.hash && WavOnStdout(o)) return fail("--hash and --wav - cannot both use standard output");
+    std::vector<std::string_view> on_stdout;
+    if (o.hash) on_stdout.push_back("--hash");
+    if (WavOnStdout(o)) on_stdout.push_back("--wav -");
+    if (PositionsOnStdout(o)) on_stdout.push_back("--positions -");
+    if (on_stdout.size() > 1)
+        return fail(OneOf(on_stdout, "and") +
+                    (on_stdout.size() == 2 ? " cannot both" : " cannot all") +
+                    " use standard output");
     if (const std::string clash = OutputClash(o); !clash.empty()) return fail(clash);
     return result;
 }

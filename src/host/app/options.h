@@ -54,6 +54,15 @@ struct ParsedCommandLine {
 inline bool WavOnStdout(const Options& options) {
     return options.wav_path == "-";
 }
+// --positions - : the CSV goes to standard output, so text must go elsewhere.
+inline bool PositionsOnStdout(const Options& options) {
+    return options.positions_path == "-";
+}
+// Standard output carries data (hash lines, a WAV or CSV stream): the console text and the
+// other messages go to stderr.
+inline bool DataOnStdout(const Options& options) {
+    return options.hash || WavOnStdout(options) || PositionsOnStdout(options);
+}
 
 // `args` are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);

@@ -53,15 +53,19 @@ std::vector<Output> OutputsOf(const Options& o) {
         outputs.push_back({"--stems", o.stems_dir,
                            [](std::string_view name) { return IsStem(std::string(name)); }});
     }
-    if (!o.positions_path.empty()) outputs.push_back({"--positions", o.positions_path});
+    if (!o.positions_path.empty() && !PositionsOnStdout(o))
+        outputs.push_back({"--positions", o.positions_path});
     return outputs;
 }
 
-// Where the path leads: symbolic links and ".." resolved as far as the path exists.
+// Where the path leads: symbolic links and ".." resolved as far as the path exists, and a
+// folder named with a slash at its end ("frames/") the same folder as without it.
 fs::path Resolved(const fs::path& path) {
+    fs::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    return ec ? path.lexically_normal() : resolved;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(normal, ec), ec);
+    return ec ? normal : resolved;
 }
 
 // Whether two paths are one file or folder that the run would write. An existing device or

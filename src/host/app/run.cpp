@@ -97,8 +97,9 @@ class Session {
   public:
     explicit Session(const Options& options)
         : options_(options),
-          // Standard output carrying data (hash lines, a WAV stream) leaves the text to stderr.
-          console_(options.hash || WavOnStdout(options) ? stderr : stdout),
+          // Standard output carrying data (hash lines, a WAV or CSV stream) leaves the text to
+          // stderr.
+          console_(DataOnStdout(options) ? stderr : stdout),
           terminal_(console_),
           windowed_(!options.headless),
           pacer_(!options.headless, options.from) {}
@@ -565,7 +566,8 @@ int Session::Finish() {
     progress_.Clear();
     FlushStandard(stdout);
     if (options_.timeline)
-        WriteStandard(WavOnStdout(options_) ? stderr : stdout, timeline_.Lines());
+        WriteStandard(WavOnStdout(options_) || PositionsOnStdout(options_) ? stderr : stdout,
+                      timeline_.Lines());
     FlushStandard(stdout);
     SayWhenNoFrameWasRecorded();
     return ExitCode();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/console/line_overwrite.h"
 #include "host/console/standard_streams.h"
 
 namespace host {
@@ -65,15 +66,17 @@ void ProgressLine::Update(pc::Time virtual_time, uint64_t frames, const std::str
     const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 80;
     const std::string text = Format(virtual_time, frames, effect, wall_seconds, columns);
     std::lock_guard lock(mutex_);
-    WriteStandard(stderr, "\r" + text + "\033[K");
+    WriteStandard(stderr, OverwriteLine(text, shown_width_));
     shown_ = true;
+    shown_width_ = text.size();
 }
 
 void ProgressLine::Clear() {
     std::lock_guard lock(mutex_);
     if (!shown_) return;
-    WriteStandard(stderr, "\r\033[K");
+    WriteStandard(stderr, OverwriteLine("", shown_width_));
     shown_ = false;
+    shown_width_ = 0;
 }
 
 void ProgressLine::Keep() {
@@ -81,6 +84,7 @@ void ProgressLine::Keep() {
     if (!shown_) return;
     WriteStandard(stderr, "\n");
     shown_ = false;
+    shown_width_ = 0;
 }
 
 }  // namespace host

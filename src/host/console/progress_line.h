@@ -3,6 +3,7 @@
 // long it has left, the effect and the frame. Never written into a pipe or a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,6 +33,7 @@ class ProgressLine {
   private:
     bool enabled_ = false;
     bool shown_ = false;
+    size_t shown_width_ = 0;  // of the line on the screen
     std::mutex mutex_;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "host/console/line_overwrite.h"
 #include "host/console/standard_streams.h"
 #include "pc/keyboard.h"
 
@@ -145,7 +146,7 @@ void Terminal::WriteNotice(std::string_view line) {
         WriteStandard(stderr, line);
     } else if (console_is_terminal_) {
         // Back to the line's start, cleared to its end: the notice takes the question's place.
-        WriteStandard(console_, "\r\x1b[K");
+        WriteStandard(console_, OverwriteLine("", open_line_.size()));
         WriteStandard(stderr, line);
         WriteStandard(console_, open_line_);
     } else {

@@ -1,6 +1,7 @@
 // The console room (src/host/console): the terminal the program was started from. It owns
 // the terminal's settings and keys, the key feed that hands live keys to the modelled BIOS,
-// the progress line, text made safe to print, the standard streams and the stop signals.
+// the progress line and the writing of one line over another, text made safe to print, the
+// standard streams and the stop signals.
 // It includes no other room.
 //
 // The terminal that started the program: console text goes out to it, and its keys come in,

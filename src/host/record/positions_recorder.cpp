@@ -7,11 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/console/standard_streams.h"
 #include "host/record/output_lock.h"
 
 namespace host {
 
 PositionsRecorder::PositionsRecorder(const std::string& path) : path_(path) {
+    if (path == "-") {
+        file_ = stdout;
+        Write("frame,time,effect,order,pattern,row,tick\n");
+        return;
+    }
     const int fd = OpenLockedOutput(path, failure_);
     if (fd < 0) return;
     file_ = fdopen(fd, "w");
@@ -20,12 +26,11 @@ PositionsRecorder::PositionsRecorder(const std::string& path) : path_(path) {
         close(fd);
         return;
     }
-    std::fputs("frame,time,effect,order,pattern,row,tick\n", file_);
-    CheckWritten();
+    Write("frame,time,effect,order,pattern,row,tick\n");
 }
 
 PositionsRecorder::~PositionsRecorder() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
 }
 
 void PositionsRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t) {
@@ -42,14 +47,25 @@ void PositionsRecorder::TakeSongPosition(const pc::SongPosition& position) {
 void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
     if (file_ == nullptr || !failure_.empty()) return;
     const double seconds = static_cast<double>(frame.time) / pc::kNanosecondsPerSecond;
-    std::fprintf(file_, "%llu,%.6f,%s,", static_cast<unsigned long long>(frame.number), seconds,
-                 effect_.c_str());
+    char line[128];
+    const int place =
+        std::snprintf(line, sizeof line, "%llu,%.6f,%s,",
+                      static_cast<unsigned long long>(frame.number), seconds, effect_.c_str());
     if (position_) {
-        std::fprintf(file_, "%u,%u,%u,%u\n", position_->order, position_->pattern, position_->row,
-                     position_->tick);
+        std::snprintf(line + place, sizeof line - place, "%u,%u,%u,%u\n", position_->order,
+                      position_->pattern, position_->row, position_->tick);
     } else {
-        std::fputs(",,,\n", file_);
+        std::snprintf(line + place, sizeof line - place, ",,,\n");
     }
+    Write(line);
+}
+
+void PositionsRecorder::Write(const char* text) {
+    if (file_ == stdout) {
+        WriteStandard(stdout, text, false);
+        return;
+    }
+    std::fputs(text, file_);
     CheckWritten();
 }
 
@@ -64,6 +80,11 @@ void PositionsRecorder::SetFailure() {
 
 void PositionsRecorder::Finish() {
     if (file_ == nullptr) return;
+    if (file_ == stdout) {
+        FlushStandard(stdout);
+        file_ = nullptr;
+        return;
+    }
     if (std::fflush(file_) != 0) CheckWritten();
     if (std::fclose(file_) != 0) SetFailure();
     file_ = nullptr;

@@ -14,7 +14,8 @@ namespace host {
 
 class PositionsRecorder : public Recorder {
   public:
-    // Creates the file at once, with its header line; Failure() says why it could not.
+    // Creates the file at once, with its header line; Failure() says why it could not. "-":
+    // standard output, whose failures the run finds as it does those of the --hash lines.
     explicit PositionsRecorder(const std::string& path);
     ~PositionsRecorder() override;
 
@@ -26,6 +27,7 @@ class PositionsRecorder : public Recorder {
     std::string Failure() const override { return failure_; }
 
   private:
+    void Write(const char* text);
     void CheckWritten();
     void SetFailure();
 

@@ -122,6 +122,10 @@ TEST(Options, VerifyAndListEffectsStandAlone) {
         {{"--keys", "y", "--verify"}, "--verify takes no other option, not --keys"},
         {{"--list-effects", "--verify"}, "--list-effects takes no other option, not --verify"},
         {{"--verify=1"}, "--verify takes no value"},
+        {{"--wav", "-", "--positions", "-"},
+         "--wav - and --positions - cannot both use standard output"},
+        {{"--positions", "-", "--hash", "--wav", "-"},
+         "--hash, --wav - and --positions - cannot all use standard output"},
     };
     for (const auto& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);

@@ -37,6 +37,9 @@ TEST(OutputClash, TwoOutputsOnOneFileAreFoundHoweverItIsNamed) {
         {{"--wav", d + "/sub/../x.wav", "--positions", d + "/x.wav"}, "--wav"},
         {{"--wav", d + "/link.wav", "--positions", d + "/real.wav"}, "--wav"},
         {{"--png", d, "--contact-sheet", d + "/frame-000001.png"}, "--png"},
+        // A folder that does not exist yet, named with and without a slash at its end.
+        {{"--png", d + "/new/", "--stems", d + "/new"}, "name the same folder"},
+        {{"--stems", d + "/new/", "--positions", d + "/new/mix.wav"}, "name the same file"},
         {{"--positions", d + "/hard.wav", "--wav", d + "/real.wav"}, "--positions"},
         // Files of their own.
         {{"--png", d, "--wav", d + "/show.wav", "--stems", d + "/sub"}, ""},
@@ -45,7 +48,6 @@ TEST(OutputClash, TwoOutputsOnOneFileAreFoundHoweverItIsNamed) {
         {{"--stems", d, "--wav", d + "/voice-6.wav"}, ""},
         {{"--wav", "/dev/null", "--record", "/dev/null.mkv"}, ""},
         {{"--wav", "/dev/null", "--positions", "/dev/null"}, ""},
-        {{"--wav", "-", "--positions", "-"}, ""},
     };
     for (const auto& c : cases) {
         const std::vector<std::string_view> args(c.args.begin(), c.args.end());

@@ -42,6 +42,27 @@ TEST(StandardStreams, ClosedOutputsDoNotBecomeTheRecording) {
     EXPECT_EQ(data, bytes.size() - 44);
 }
 
+// --positions - streams its CSV as --wav - streams its sound: on standard output, with the
+// console text and the timeline on stderr, and no file named "-".
+TEST(StandardStreams, PositionsOfMinusGoToStandardOutput) {
+    const std::string dir = TempPath("positions-stdout");
+    std::filesystem::create_directories(dir);
+    const ProgramRun run = RunProgram({"--headless", "--keys", "y25", "--seed", "1", "--from",
+                                       "closing-screens", "--positions", "-", "--timeline"},
+                                      [&] {
+                                          if (chdir(dir.c_str()) != 0) _exit(126);
+                                      });
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a file named - was made";
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(run.out.starts_with("frame,time,effect,order,pattern,row,tick\n")) << run.out;
+    EXPECT_NE(run.out.find(",closing-screens,"), std::string::npos);
+    EXPECT_EQ(run.out.find("Gus?"), std::string::npos);
+    EXPECT_EQ(run.out.find("closing-screens "), std::string::npos) << "the timeline is in the CSV";
+    EXPECT_NE(run.err.find("Gus?"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("closing-screens "), std::string::npos) << run.err;
+}
+
 // Every write to standard output and error is checked: a full disk ends the run with a
 // sentence on the other stream, a reader that went away ends it at once and quietly.
 TEST(StandardStreams, AFailedWriteEndsTheRunAndIsSaidWhereItCanBe) {
@@ -69,6 +90,11 @@ TEST(StandardStreams, AFailedWriteEndsTheRunAndIsSaidWhereItCanBe) {
          1,
          "intro: cannot write to standard error: No space left on device\n",
          ""},
+        {{"--headless", "--keys", "n", "--positions", "-"},
+         full(STDOUT_FILENO),
+         1,
+         "",
+         "intro: cannot write to standard output: No space left on device\n"},
         {{"--help"},
          full(STDOUT_FILENO),
          1,
