@@ -3,16 +3,14 @@
 // digests are made on a worker thread behind a short queue, in frame order.
 #pragma once
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "host/record/frame_range.h"
 #include "host/record/recorder.h"
+#include "host/shared/bounded_queue.h"
 
 namespace host {
 
@@ -43,10 +41,8 @@ class HashRecorder : public Recorder {
     bool queued_any_ = false;
     uint64_t version_ = 0;
 
-    std::mutex mutex_;
-    std::condition_variable space_, work_;
-    std::deque<Job> jobs_;
-    bool finishing_ = false;
+    // Frames waiting for their digest before the machine waits for the worker (about 1 MB).
+    BoundedQueue<Job> jobs_{16};
     std::thread worker_;
 };
 

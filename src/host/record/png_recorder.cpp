@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "host/record/png_file.h"
 
@@ -30,19 +32,22 @@ struct PngRecorder::Job {
     std::string path;
     FrameImage image;
     std::shared_ptr<Job> same_as;  // a job with the same image, to take the bytes of
-    bool encoded = false;
     std::vector<uint8_t> png;
+    std::atomic<bool> encoded{false};  // png holds the bytes
 };
 
 PngRecorder::PngRecorder(std::string dir, FrameRange range, int threads)
-    : dir_(std::move(dir)), range_(range) {
+    : dir_(std::move(dir)),
+      range_(range),
+      worker_count_(Workers(threads)),
+      jobs_(4 * static_cast<size_t>(worker_count_)) {
     std::string error;
     lock_ = OutputLock::TakeFolder(dir_, "PNG frames", error);
     if (!lock_) {
         failure_.Set(error);
         return;
     }
-    for (int i = 0; i < Workers(threads); ++i)
+    for (int i = 0; i < worker_count_; ++i)
         workers_.emplace_back([this] { Work(); });
 }
 
@@ -51,7 +56,9 @@ PngRecorder::~PngRecorder() {
 }
 
 void PngRecorder::Fail(const std::string& failure) {
-    failure_.Set(failure, mutex_, {&space_});
+    failure_.Set(failure);
+    // The machine queues no more frames; the workers still write those queued.
+    jobs_.Close();
 }
 
 std::string PngRecorder::PathOf(uint64_t frame_number) const {
@@ -78,44 +85,24 @@ void PngRecorder::TakeFrame(const pc::Frame& frame) {
         last_image_ = job->image;
         last_drawn_ = job;
     }
-    {
-        std::unique_lock lock(mutex_);
-        // A few frames for each worker keep them busy; more would only be memory.
-        space_.wait(lock,
-                    [this] { return jobs_.size() < 4 * workers_.size() || failure_.Failed(); });
-        if (failure_.Failed()) return;
-        jobs_.push_back(std::move(job));
-    }
-    work_.notify_one();
+    jobs_.Push(std::move(job));
 }
 
 void PngRecorder::Work() {
     PalettePngEncoder encoder;
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            work_.wait(lock, [this] { return !jobs_.empty() || closing_; });
-            if (jobs_.empty()) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        space_.notify_one();
+    while (std::optional<std::shared_ptr<Job>> taken = jobs_.Take()) {
+        Job* job = taken->get();
         const std::vector<uint8_t>* bytes = &job->png;
         if (job->same_as) {
             // Queued before this one, so already taken by a worker: the wait is short.
-            std::unique_lock lock(mutex_);
-            encoded_.wait(lock, [&] { return job->same_as->encoded; });
+            job->same_as->encoded.wait(false);
             bytes = &job->same_as->png;
         } else {
             encoder.Encode(job->image.width, job->image.height, job->image.indices, job->image.dac,
                            job->png);
             job->image = FrameImage();
-            {
-                std::lock_guard lock(mutex_);
-                job->encoded = true;
-            }
-            encoded_.notify_all();
+            job->encoded = true;
+            job->encoded.notify_all();
         }
         std::string error;
         if (!WriteFileBytes(job->path, *bytes, error)) Fail(error);
@@ -125,11 +112,7 @@ void PngRecorder::Work() {
 void PngRecorder::Finish() {
     if (finished_) return;
     finished_ = true;
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    work_.notify_all();
+    jobs_.Close();
     for (std::thread& worker : workers_)
         worker.join();
     last_drawn_.reset();

@@ -2,10 +2,7 @@
 // palette PNGs encoded on worker threads behind a bounded queue.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "host/record/output_lock.h"
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"
+#include "host/shared/bounded_queue.h"
 #include "host/shared/frame_image.h"
 
 namespace host {
@@ -46,13 +44,11 @@ class PngRecorder : public Recorder {
     std::unique_ptr<OutputLock> lock_;  // the folder is this run's alone
     FrameImage last_image_;
     std::shared_ptr<Job> last_drawn_;  // the last job with an image of its own
+    const int worker_count_;
+    // A few frames for each worker keep them busy; more would only be memory.
+    BoundedQueue<std::shared_ptr<Job>> jobs_;
     std::vector<std::thread> workers_;
     bool finished_ = false;
-
-    mutable std::mutex mutex_;
-    std::condition_variable work_, space_, encoded_;
-    std::deque<std::shared_ptr<Job>> jobs_;
-    bool closing_ = false;
     RecorderFailure failure_;
 };
 
