@@ -165,10 +165,7 @@ bool SetNumber(const OptionRow& row, std::string_view value, Options& options) {
 // --from: a name as --list-effects prints it, in any case, and with spaces for its dashes as
 // earlier versions printed it in --timeline, since a user types it or copies it from a script.
 bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
-    std::string name(value);
-    for (char& c : name)
-        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return SetChoice<&Options::from>(row, name, options);
+    return SetChoice<&Options::from>(row, EffectName(value), options);
 }
 
 constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet"};

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,6 +31,7 @@
 #include "host/record/silent_card.h"
 #include "host/shared/frame_image.h"
 #include "host/shared/pacer.h"
+#include "host/shared/time_of_day.h"
 #include "host/sound/sound_output.h"
 #include "host/window/frame_mailbox.h"
 #include "host/window/screenshot.h"
@@ -598,19 +598,6 @@ void Session::SayWhenNoFrameWasRecorded() {
 }
 
 }  // namespace
-
-uint32_t RealTimeOfDay() {
-    struct timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local = {};
-    localtime_r(&now.tv_sec, &local);
-    const uint64_t seconds = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 +
-                                                   std::min(local.tm_sec, 59));
-    const pc::Time since_midnight =
-        seconds * pc::kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
-    // The BIOS tick is the PIT's input clock divided by 65536.
-    return static_cast<uint32_t>(pc::TicksAt(since_midnight, pc::kPitHz, 65536) % pc::kTicksPerDay);
-}
 
 int Run(const Options& options) {
     return Session(options).Run();

@@ -20,7 +20,4 @@ constexpr int kExitSignalBase = 128;  // + the signal: 130 for SIGINT, 143 for S
 
 int Run(const Options& options);
 
-// The BIOS tick count of the host's local time of day now.
-uint32_t RealTimeOfDay();
-
 }  // namespace host

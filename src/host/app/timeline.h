@@ -7,14 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "host/shared/effect_names.h"
 
-// The show's effects in the order it plays them, named as the show marks them: --from,
-// --list-effects, --timeline, --positions and the contact sheet all spell them so.
-inline constexpr std::string_view kEffectNames[] = {
-    "maze-walk", "logo-reveal",     "picture-show",    "rotozoom",
-    "landscape", "spinning-object", "closing-screens",
-};
+namespace host {
 
 class Timeline {
   public:
