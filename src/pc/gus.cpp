@@ -215,7 +215,7 @@ void Gus::FlushAudio() {
 void Gus::Deliver() {
     if (pending_.empty()) return;
     if (machine_.Hooks().audio) {
-        const uint64_t frames = pending_.size() / 2;
+        const size_t frames = pending_.size() / 2;
         machine_.Hooks().audio(pending_.data(), frames, RateMillihertz(),
                                FrameTime(rendered_ - frames));
     }

@@ -16,7 +16,7 @@ void* Heap::TryAllocate(uint32_t bytes) {
     // Rounded in 64 bits: a request near 4 GB must not wrap round to a small block.
     const uint64_t size = (uint64_t{std::max(bytes, 1u)} + unit_ - 1) / unit_ * unit_;
     if (std::exchange(fail_next, false) || size > limit_ - used_) return nullptr;
-    void* block = std::calloc(size, 1);
+    void* block = std::calloc(static_cast<size_t>(size), 1);
     if (!block) return nullptr;
     blocks_[block] = static_cast<uint32_t>(size);
     used_ += static_cast<uint32_t>(size);

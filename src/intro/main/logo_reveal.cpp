@@ -17,7 +17,6 @@ namespace {
 
 constexpr int BandBlocks = 10;
 constexpr int BlockStep = 4;  // columns between the blocks, and the band's move a frame
-constexpr int Passes = 5;
 constexpr int FadeOutPass = 4;
 constexpr uint8_t Backdrop = 85;  // what rows 50 to 199 are left as
 constexpr uint16_t BackdropOffset = 50 * ScreenPitch;
