@@ -1,0 +1,53 @@
+# The web page (scripts/web): the show, the PC model, what the hosts share and the page's own
+# host (src/web) as one WebAssembly module, built with Emscripten. The built-in data comes from
+# the generators of a native build (INTRO_NATIVE_GENERATED: its generated/ folder), since a
+# generator must run on the machine that builds.
+#
+# Writes the site into INTRO_SITE_DIR: index.html, the page's scripts, intro.js and intro.wasm,
+# and the digests that only ?verify loads.
+
+set(INTRO_NATIVE_GENERATED "" CACHE PATH "generated/ of a native build, with the built-in data")
+set(INTRO_SITE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "where the site is written")
+if(NOT EXISTS ${INTRO_NATIVE_GENERATED}/console_font.cpp)
+    message(FATAL_ERROR "INTRO_NATIVE_GENERATED must name a native build's generated/ folder "
+                        "(scripts/web makes one)")
+endif()
+
+file(GLOB asset_sources ${INTRO_NATIVE_GENERATED}/*.cpp)
+list(REMOVE_ITEM asset_sources ${INTRO_NATIVE_GENERATED}/show_digests_data.cpp)
+file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS src/pc/*.cpp)
+file(GLOB_RECURSE show_sources CONFIGURE_DEPENDS src/intro/*.cpp)
+file(GLOB web_sources CONFIGURE_DEPENDS src/web/*.cpp)
+set(shared_sources src/host/shared/effect_names.cpp src/host/shared/frame_hash.cpp
+    src/host/shared/frame_image.cpp src/host/shared/pacer.cpp src/host/shared/scaling.cpp
+    src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp)
+
+add_executable(intro ${web_sources} ${shared_sources} ${show_sources} ${pc_sources}
+               ${asset_sources})
+target_include_directories(intro PRIVATE src)
+# The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
+target_compile_options(intro PRIVATE -fexceptions)
+set(web_exports _web_configure _web_play _web_key _web_type _web_skip _web_discount _web_plan _web_verify _malloc _free)
+list(JOIN web_exports "," web_exports)
+target_link_options(intro PRIVATE
+    -fexceptions
+    -sMODULARIZE=1 -sEXPORT_NAME=createIntro -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    # The show blocks as a DOS program does; page_wait unwinds it to the page and back.
+    -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[page_wait] -sASYNCIFY_STACK_SIZE=65536
+    -sEXPORTED_FUNCTIONS=[${web_exports}]
+    -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,UTF8ToString,HEAP32]
+    -sINCOMING_MODULE_JS_API=[page,print,printErr,onAbort]
+    --closure=0)
+
+set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+    ${CMAKE_SOURCE_DIR}/web/sound_worklet.js)
+# Copied on every build, the page's files as they are edited.
+add_custom_target(site ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${INTRO_SITE_DIR}/digests
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} $<TARGET_FILE_DIR:intro>/intro.js
+            $<TARGET_FILE_DIR:intro>/intro.wasm ${INTRO_SITE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/digests/seed1-y25.txt
+            ${CMAKE_SOURCE_DIR}/digests/seed1-n.txt ${INTRO_SITE_DIR}/digests
+    COMMENT "Writing the site into ${INTRO_SITE_DIR}")
+add_dependencies(site intro)

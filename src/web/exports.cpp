@@ -1,0 +1,82 @@
+// What the page calls (web/page.js): one show at a time, its keys and controls, the scaling
+// plan for the canvas, and ?verify.
+#include <emscripten.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/shared/scaling.h"
+#include "host/shared/show_digests.h"
+#include "pc/keyboard.h"
+#include "web/address.h"
+#include "web/page_show.h"
+
+namespace {
+
+std::unique_ptr<web::PageShow> show;
+std::string last_text;  // what a call returns as text: the page copies it out at once
+
+std::optional<std::string_view> Given(int given, const char* text) {
+    if (!given) return std::nullopt;
+    return std::string_view(text);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Reads the address's ?keys, ?seed and ?from (each `has_` says whether the address has it);
+// returns the line that says what is wrong with them, or "". When it is "", web_play plays.
+EMSCRIPTEN_KEEPALIVE const char* web_configure(const char* keys, int has_seed, const char* seed,
+                                               int has_from, const char* from) {
+    const web::Address address =
+        web::ParseAddress(keys, Given(has_seed, seed), Given(has_from, from));
+    last_text = address.error;
+    if (address.error.empty()) show = std::make_unique<web::PageShow>(address);
+    return last_text.c_str();
+}
+
+// Plays the show configured; returns at its end (the page calls it asynchronously).
+EMSCRIPTEN_KEEPALIVE void web_play() {
+    if (show) show->Play();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int bios_key) {
+    if (show) show->Key(static_cast<uint16_t>(bios_key));
+}
+
+// A character key, as a plain US keyboard sends it.
+EMSCRIPTEN_KEEPALIVE void web_type(int ascii) {
+    if (show) show->Key(pc::KeyForAscii(static_cast<char>(ascii)));
+}
+
+EMSCRIPTEN_KEEPALIVE void web_skip() {
+    if (show) show->SkipToNextEffect();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_discount(double milliseconds) {
+    if (show) show->Discount(milliseconds);
+}
+
+// The window's scaling plan for a frame of `width` x `height` in a canvas of `canvas_width` x
+// `canvas_height`: into `plan`, the prescaled width and height, the target's x, y, width and
+// height, and 1 when the last step is linear.
+EMSCRIPTEN_KEEPALIVE void web_plan(int width, int height, int canvas_width, int canvas_height,
+                                   int* plan) {
+    const host::ScalingPlan p =
+        host::PlanScaling(host::Scaling::Sharp, {width, height}, {canvas_width, canvas_height});
+    const int values[] = {p.prescaled.width, p.prescaled.height, p.target.x,      p.target.y,
+                          p.target.width,    p.target.height,    p.linear ? 1 : 0};
+    for (const int value : values)
+        *plan++ = value;
+}
+
+// ?verify: both checked shows against the digests' texts; the line intro --verify prints.
+EMSCRIPTEN_KEEPALIVE const char* web_verify(const char* y25_digests, const char* n_digests) {
+    const host::CheckedShow shows[] = {{"y25", y25_digests}, {"n", n_digests}};
+    last_text = host::VerifyShows(shows).line;
+    return last_text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,34 @@
+// What the show's side asks of the page (web/page.js, reached as Module.page): the picture,
+// the sound, the console's text, and the waits in which the browser runs its own events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace web {
+
+// Why the show hands the page its thread, and so when the page gives it back.
+enum class Wait : int {
+    Frame = 0,  // the machine is ahead of the clock: at the display's next frame
+    Key = 1,    // the show waits for a key: when one comes
+    Busy = 2,   // the machine runs unseen (a skip, ?from): as soon as the page has looked round
+};
+
+}  // namespace web
+
+extern "C" {
+// A frame of `width` x `height` RGBA pixels, to be shown at `show_at` (milliseconds on the
+// page's clock, performance.now()).
+void page_frame(const uint8_t* rgba, int width, int height, double number, double show_at);
+// Stereo 16-bit frames that are heard, at the card's output rate.
+void page_sound(const int16_t* samples, size_t frames, uint32_t rate_millihertz);
+// The text the show writes to DOS standard output or standard error.
+void page_console(const char* text, size_t length);
+// An effect of the show begins.
+void page_effect(const char* name);
+// Returns when the page gives the thread back (see Wait); `milliseconds` for Frame: how far
+// the next frame is still ahead.
+void page_wait(int why, double milliseconds);
+// The show has ended: its exit code, or a fault's message.
+void page_ended(int code, const char* fault);
+}

@@ -1,0 +1,139 @@
+// The show in the page. The machine runs a little ahead of the clock, so that the sound it
+// makes is queued in the audio worklet before it is due; each frame goes to the page with the
+// moment it is due, and the page shows it then, with its sound.
+#include "web/page_show.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "host/shared/dac_colour.h"
+#include "host/shared/time_of_day.h"
+#include "intro/main/entry.h"
+#include "pc/keyboard.h"
+#include "pc/vga.h"
+#include "web/page_calls.h"
+
+namespace web {
+namespace {
+
+// How far the machine runs ahead of the clock: the sound queued for the worklet. The page runs
+// the machine once a display frame (16.7 ms at 60 Hz); a page busy drawing or collecting its
+// garbage for longer than the rest of this lead leaves a gap in the sound.
+constexpr auto kLead = std::chrono::milliseconds(100);
+// Running unseen (a skip, ?from), the machine looks up to the page this often, so that the
+// page stays live while the show races to its effect.
+constexpr int kUnseenFramesPerLook = 70;
+
+double Milliseconds(host::Pacer::Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The image as the canvas takes it: 8-bit RGBA, opaque.
+void ToRgba(const host::FrameImage& image, std::vector<uint8_t>& rgba) {
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = uint32_t{host::DacTo8(image.dac[i * 3])} |
+                     uint32_t{host::DacTo8(image.dac[i * 3 + 1])} << 8 |
+                     uint32_t{host::DacTo8(image.dac[i * 3 + 2])} << 16 | 0xFF000000u;
+    }
+    rgba.resize(image.indices.size() * 4);
+    auto* out = reinterpret_cast<uint32_t*>(rgba.data());
+    for (const uint8_t index : image.indices)
+        *out++ = colours[index];
+}
+
+}  // namespace
+
+PageShow::PageShow(const Address& address) : address_(address), pacer_(true, address.from) {}
+
+pc::MachineHooks PageShow::MakeHooks() {
+    pc::MachineHooks hooks;
+    hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
+    hooks.picture_wanted = [this](uint64_t) { return pacer_.IsOpen(); };
+    hooks.console_out = [](std::string_view text) { page_console(text.data(), text.size()); };
+    hooks.console_err = hooks.console_out;
+    hooks.key_wait = [this] { return OnKeyWait(); };
+    hooks.effect = [this](std::string_view name, bool begin, uint64_t) {
+        pacer_.Mark(name, begin, machine_->Now());
+        if (begin) page_effect(std::string(name).c_str());
+    };
+    hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
+                         pc::Time time) {
+        pacer_.Split({samples, frames, rate_millihertz, time, machine_->gus()},
+                     [](const host::AudioBlock& part, bool heard) {
+                         if (heard) page_sound(part.samples, part.frames, part.rate_millihertz);
+                     });
+    };
+    return hooks;
+}
+
+void PageShow::Play() {
+    pc::MachineConfig config;
+    config.time_of_day = address_.seed ? *address_.seed : host::RealTimeOfDay();
+    machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
+    machine_->keyboard().Type(address_.keys.c_str());
+    machine_->Bind();
+    try {
+        page_ended(intro::RunIntro(), "");
+    } catch (const pc::ProgramExit& exit) {
+        page_ended(exit.code, "");
+    } catch (const std::exception& fault) {
+        page_ended(-1, fault.what());
+    }
+}
+
+void PageShow::Post(const pc::Frame& frame, double show_at) {
+    host::DrawFrame(frame, image_);
+    ToRgba(image_, rgba_);
+    last_show_at_ = show_at;
+    page_frame(rgba_.data(), image_.width, image_.height, static_cast<double>(frame.number),
+               show_at);
+}
+
+void PageShow::OnFrame(const pc::Frame& frame) {
+    if (!pacer_.FrameGoesOut(frame.time)) {
+        if (++unseen_frames_ % kUnseenFramesPerLook == 0)
+            page_wait(static_cast<int>(Wait::Busy), 0);
+        return;
+    }
+    bool posted = false;
+    for (;;) {
+        const std::optional<host::Pacer::Clock::duration> until = pacer_.UntilDue(frame.time);
+        if (!until) {
+            page_wait(static_cast<int>(Wait::Frame), 0);
+            continue;
+        }
+        if (!posted) {
+            Post(frame, emscripten_get_now() + Milliseconds(*until));
+            posted = true;
+        }
+        if (*until <= kLead) return;
+        page_wait(static_cast<int>(Wait::Frame), Milliseconds(*until - kLead));
+    }
+}
+
+bool PageShow::OnKeyWait() {
+    // Virtual time stands still while the show waits, so no frame would show the prompt it has
+    // just written: the screen as it is now goes after the frames the page still holds.
+    machine_->vga().Snapshot(snapshot_);
+    Post(snapshot_, std::max(last_show_at_, emscripten_get_now()));
+    const double begin = emscripten_get_now();
+    while (!machine_->keyboard().Available())
+        page_wait(static_cast<int>(Wait::Key), 0);
+    Discount(emscripten_get_now() - begin);
+    return true;
+}
+
+void PageShow::Key(uint16_t bios_key) {
+    machine_->keyboard().Push(bios_key);
+}
+
+void PageShow::Discount(double milliseconds) {
+    pacer_.Discount(std::chrono::duration_cast<host::Pacer::Clock::duration>(
+        std::chrono::duration<double, std::milli>(milliseconds)));
+}
+
+}  // namespace web

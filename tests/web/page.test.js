@@ -1,0 +1,134 @@
+// The page as a user meets it: the first question drawn as the native program draws it, the
+// questions answered by keys, the sound reaching the worklet without a gap, pause, and what a
+// bad address says.
+'use strict';
+
+const assert = require('node:assert/strict');
+const {test, before, after} = require('node:test');
+const {serve, launch, open, until} = require('./site.js');
+const native = require('./native.js');
+
+let site;
+let browser;
+before(async () => {
+  site = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  await site.close();
+});
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The canvas's pixels, and the native frame's drawn by the page's own plan at the same size,
+// both as arrays of RGBA.
+async function canvasAndNative(page, png) {
+  return page.evaluate(async (base64) => {
+    const screen = document.getElementById('screen');
+    const read = (c) => Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+    const frame = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    frame.drawImage(bitmap, 0, 0);
+    const image = frame.getImageData(0, 0, bitmap.width, bitmap.height);
+    const expected = document.createElement('canvas');
+    expected.width = screen.width;
+    expected.height = screen.height;
+    window.introPage.drawOn(expected.getContext('2d'), image);
+    return {width: screen.width, height: screen.height, canvas: read(screen), native: read(expected)};
+  }, png.toString('base64'));
+}
+
+test('the page loads without an error and draws the first question as the native program does', async () => {
+  const page = await open(browser, `${site.url}?seed=1`);
+  await until(page, (s) => s.phase === 'waiting');
+  await sleep(200);
+  assert.deepEqual(page.errors, []);
+  // The native frame 0 has the first question answered: the prompt before the answer is the
+  // same text in the same cells, the cursor and the answer not.
+  const {width, height, canvas, native: expected} =
+      await canvasAndNative(page, native.framePng('y25', 0));
+  // 4:3 in the canvas, centred, black bars: 11 of the 80 columns and 1 of the 25 rows of text.
+  const pictureWidth = Math.min(width, Math.floor(height * 4 / 3));
+  const pictureHeight = Math.min(height, Math.floor(width * 3 / 4));
+  const left = Math.floor((width - pictureWidth) / 2);
+  const top = Math.floor((height - pictureHeight) / 2);
+  const right = left + Math.floor(pictureWidth * 11 / 80);
+  const bottom = top + Math.floor(pictureHeight / 25);
+  let lit = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const i = 4 * (y * width + x);
+      const inPrompt = x >= left && x < right && y >= top && y < bottom;
+      if (inPrompt) {
+        assert.deepEqual(canvas.slice(i, i + 3), expected.slice(i, i + 3), `pixel ${x}, ${y}`);
+        if (canvas[i] > 0) lit++;
+      } else if (x < left || x >= left + pictureWidth) {
+        assert.deepEqual(canvas.slice(i, i + 3), [0, 0, 0], `the bar at ${x}, ${y}`);
+      }
+    }
+  }
+  assert.ok(lit > 100, 'the prompt is drawn');
+  await page.close();
+});
+
+test('typing y, 2, 5 gives the dialogue of the native program, and then the show plays with sound', async () => {
+  const page = await open(browser, `${site.url}?seed=1`);
+  await until(page, (s) => s.phase === 'waiting');
+  for (const key of ['y', '2', '5']) {
+    await page.keyboard.press(key);
+    await sleep(100);
+  }
+  await until(page, (s) => s.effect === 'maze-walk' && s.sound === 'on');
+  const expected = native.run(['--headless', '--seed', '1', '--keys', 'y25']).stdout;
+  const text = await page.evaluate(() => window.introPage.consoleText);
+  assert.equal(text.replace(/\r\n/g, '\n').trimEnd(), expected.trimEnd());
+
+  // Five seconds of sound reach the worklet, with no gap.
+  const begin = await page.evaluate(() => ({played: window.introPage.played, rate: window.introPage.soundRate}));
+  assert.equal(begin.rate, 38587.5, 'the context runs at the card\'s rate');
+  await sleep(5000);
+  const end = await page.evaluate(() => window.introPage);
+  assert.ok(end.played - begin.played >= 4.5 * begin.rate, `${end.played - begin.played} frames played`);
+  assert.equal(end.underruns, 0);
+
+  // Paused, the frame holds; resumed, the show goes on.
+  await page.keyboard.press('F9');
+  await sleep(300);
+  const held = await page.evaluate(() => window.introPage.frame);
+  await sleep(700);
+  assert.equal(await page.evaluate(() => window.introPage.frame), held);
+  await page.keyboard.press('F6');
+  await until(page, (s, before) => s.frame > before, 2000, held);
+  await page.keyboard.press('F9');
+  await sleep(500);
+  assert.ok(await page.evaluate(() => window.introPage.frame) > held + 10);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a bad address says what is wrong, as the command line would, and plays nothing', async () => {
+  const cases = [
+    ['from=bogus', '?from needs one of maze-walk, logo-reveal, picture-show, rotozoom, ' +
+                   'landscape, spinning-object, closing-screens, not bogus'],
+    ['seed=abc', '?seed needs a whole number, not abc'],
+    ['seed=-1&from=rotozoom', '?seed needs a whole number, not -1'],
+  ];
+  for (const [query, message] of cases) {
+    const page = await open(browser, `${site.url}?${query}`);
+    await until(page, (s) => s.phase === 'failed');
+    assert.equal(await page.$eval('#message', (m) => m.textContent), message);
+    assert.equal(await page.evaluate(() => window.introPage.framesShown), 0);
+    await page.close();
+  }
+});
+
+test('?from starts at its effect with the keys of ?keys', async () => {
+  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=rotozoom`);
+  await until(page, (s) => s.effect === 'rotozoom' && s.framesShown > 10);
+  const {timeline} = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout
+      .match(/^rotozoom\s+(?<timeline>\d+)/m).groups;
+  assert.ok(await page.evaluate(() => window.introPage.frame) >= Number(timeline));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
