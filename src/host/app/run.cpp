@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/app/recorders.h"
+#include "host/app/stop_state.h"
 #include "host/app/timeline.h"
 #include "host/app/watchdog.h"
 #include "host/console/key_feed.h"
@@ -61,9 +62,6 @@ constexpr auto kMostSoundStartWait = std::chrono::seconds(3);
 void Message(const std::string& text) {
     WriteStandard(stderr, "intro: " + Printable(text) + "\n");
 }
-
-// Why the host stopped the machine; the first reason wins.
-enum class StopReason { None, WindowClosed, Signal, Failed, StreamFailed };
 
 // How the show's thread came back.
 struct Outcome {
@@ -120,7 +118,7 @@ class Session {
     void PlaySilence(pc::Time until);
     void CheckRecorders();
     bool OnKeyWait();
-    void Stop(StopReason reason, int signal = 0);
+    void Stop(StopReason reason, int signal = 0, const std::string& failure = {});
     void Fail(const std::string& message);
     void MainLoop();
     int EventWaitMilliseconds();
@@ -148,11 +146,7 @@ class Session {
     pc::Frame snapshot_;
     FrameImage shown_;
 
-    std::mutex stop_mutex_;
-    StopReason stop_reason_ = StopReason::None;
-    int stop_signal_ = 0;
-    std::string failure_;
-    Clock::time_point stop_time_;
+    StopState stop_;
     Clock::time_point started_;  // when the main loop began
 
     std::mutex outcome_mutex_;
@@ -304,25 +298,15 @@ bool Session::OnKeyWait() {
     return key;
 }
 
-void Session::Stop(StopReason reason, int signal) {
-    {
-        std::lock_guard lock(stop_mutex_);
-        if (stop_reason_ != StopReason::None) return;
-        stop_reason_ = reason;
-        stop_signal_ = signal;
-        stop_time_ = Clock::now();
-    }
+void Session::Stop(StopReason reason, int signal, const std::string& failure) {
+    if (!stop_.Set(reason, signal, failure)) return;
     machine_->RequestStop();
     keys_->Stop();
     pacer_.Stop();
 }
 
 void Session::Fail(const std::string& message) {
-    {
-        std::lock_guard lock(stop_mutex_);
-        if (stop_reason_ == StopReason::None) failure_ = message;
-    }
-    Stop(StopReason::Failed);
+    Stop(StopReason::Failed, 0, message);
 }
 
 void Session::Screenshot(bool as_shown) {
@@ -425,17 +409,14 @@ void Session::MainLoop() {
         if (watchdog.Hung(virtual_now, keys_->Waiting() || pacer_.Paused())) {
             Fail("the show has hung: virtual time stood still for 5 seconds");
         }
-        {
-            std::lock_guard lock(stop_mutex_);
-            if (stop_reason_ != StopReason::None && now - stop_time_ > kStopGrace) {
-                // The show is spinning without touching a port, so it cannot see the stop.
-                progress_.Clear();
-                Message(failure_.empty() ? "the show does not stop; ending it" : failure_);
-                FlushStandard(stdout);
-                Terminal::RestoreSettings();
-                _exit(stop_reason_ == StopReason::Signal ? kExitSignalBase + stop_signal_
-                                                         : kExitFailure);
-            }
+        if (const StopState::Stop stop = stop_.Get();
+            stop.reason != StopReason::None && now - stop.time > kStopGrace) {
+            // The show is spinning without touching a port, so it cannot see the stop.
+            progress_.Clear();
+            Message(stop.failure.empty() ? "the show does not stop; ending it" : stop.failure);
+            FlushStandard(stdout);
+            Terminal::RestoreSettings();
+            _exit(stop.reason == StopReason::Signal ? kExitSignalBase + stop.signal : kExitFailure);
         }
         // Not while the show waits for a key: the line would cover its question.
         if (!windowed_ && !keys_->Waiting() && now - last_progress >= kProgressInterval) {
@@ -452,14 +433,15 @@ int Session::ExitCode() {
     // Found at the end too: the last lines (--timeline, the hash lines' flush) may be the
     // ones that fail.
     const StreamFailure stream = FirstStreamFailure();
-    if (stream.stream && stop_reason_ != StopReason::Signal) return EndForStreamFailure(stream);
-    switch (stop_reason_) {
+    const StopState::Stop stop = stop_.Get();
+    if (stream.stream && stop.reason != StopReason::Signal) return EndForStreamFailure(stream);
+    switch (stop.reason) {
         case StopReason::WindowClosed:
             return 0;
         case StopReason::Signal:
-            return kExitSignalBase + stop_signal_;
+            return kExitSignalBase + stop.signal;
         case StopReason::Failed:
-            Message(failure_);
+            Message(stop.failure);
             return kExitFailure;
         case StopReason::StreamFailed:
         case StopReason::None:
@@ -495,8 +477,7 @@ void Session::EndOnLostDisplay(const std::string& reason) {
             _exit(kExitFailure);
         }
     } else {
-        failure_ = reason;
-        stop_reason_ = StopReason::Failed;
+        stop_.Set(StopReason::Failed, 0, reason);
     }
     const int code = Finish();
     std::fflush(nullptr);
@@ -551,7 +532,7 @@ int Session::Finish() {
     CheckRecorders();
     // A show that ran to its end leaves its last figures on the terminal: all of it, at the
     // speed of the whole run with every recording finished.
-    if (!windowed_ && outcome_.kind == Outcome::Kind::Exited && stop_reason_ == StopReason::None) {
+    if (!windowed_ && outcome_.kind == Outcome::Kind::Exited && !stop_.Stopped()) {
         progress_.Update(machine_->PublishedNow(), frames_.load(std::memory_order_relaxed),
                          timeline_.Current(),
                          std::chrono::duration<double>(Clock::now() - started_).count());
@@ -579,8 +560,7 @@ void Session::SayWhenNoFrameWasRecorded() {
     const bool recording_frames = options_.hash || !options_.png_dir.empty() ||
                                   !options_.record_path.empty() ||
                                   !options_.contact_sheet_path.empty();
-    if (!recording_frames || stop_reason_ != StopReason::None ||
-        outcome_.kind != Outcome::Kind::Exited) {
+    if (!recording_frames || stop_.Stopped() || outcome_.kind != Outcome::Kind::Exited) {
         return;
     }
     const uint64_t shown = frames_.load(std::memory_order_relaxed);
