@@ -2,18 +2,18 @@
 // wait, signals, the watchdog, the progress line) on this one.
 #include "host/app/run.h"
 
+#include "host/app/session.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,7 +35,6 @@
 #include "host/shared/time_of_day.h"
 #include "host/sound/sound_output.h"
 #include "host/window/frame_mailbox.h"
-#include "host/window/screenshot.h"
 #include "host/window/window.h"
 #include "host/window/x11_errors.h"
 #include "intro/main/entry.h"
@@ -47,29 +46,6 @@
 
 namespace host {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How long a stopped machine may take to reach its next port access before we give up on it.
-constexpr auto kStopGrace = std::chrono::seconds(3);
-constexpr int kLoopMilliseconds = 10;
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-// A null sink first asks up to 2 s after the open; a device slower than this is taken to have
-// started, and what it has not played by then is skipped when it does.
-constexpr auto kMostSoundStartWait = std::chrono::seconds(3);
-
-// Messages name the user's paths and pass on libraries' words: shown escaped, on one line.
-void Message(const std::string& text) {
-    WriteStandard(stderr, "intro: " + Printable(text) + "\n");
-}
-
-// How the show's thread came back.
-struct Outcome {
-    enum class Kind { Running, Exited, Stopped, NoKeys, Fault };
-    Kind kind = Kind::Running;
-    int code = 0;
-    std::string message;
-};
 
 Outcome RunShow(pc::Machine& machine) {
     Outcome outcome;
@@ -91,72 +67,7 @@ Outcome RunShow(pc::Machine& machine) {
     return outcome;
 }
 
-class Session {
-  public:
-    explicit Session(const Options& options)
-        : options_(options),
-          // Standard output carrying data (hash lines, a WAV or CSV stream) leaves the text to
-          // stderr.
-          console_(DataOnStdout(options) ? stderr : stdout),
-          terminal_(console_),
-          windowed_(!options.headless),
-          pacer_(!options.headless, options.from) {}
-
-    int Run();
-
-  private:
-    int Finish();
-    void SayWhenNoFrameWasRecorded();
-    [[noreturn]] void EndOnLostDisplay(const std::string& reason);
-    bool PrepareOutputs();
-    void OpenSound();
-    bool OpenWindow();
-    pc::MachineHooks MakeHooks();
-    void OnFrame(const pc::Frame& frame);
-    void PostFrame(const pc::Frame& frame);
-    void OnAudio(const AudioBlock& block);
-    void PlaySilence(pc::Time until);
-    void CheckRecorders();
-    bool OnKeyWait();
-    void Stop(StopReason reason, int signal = 0, const std::string& failure = {});
-    void Fail(const std::string& message);
-    void MainLoop();
-    int EventWaitMilliseconds();
-    void Screenshot(bool as_shown);
-    void OnHostCommand(HostCommand command);
-    int ExitCode();
-
-    const Options& options_;
-    std::FILE* console_;
-    Terminal terminal_;
-    ProgressLine progress_;
-    Timeline timeline_;
-    Recorders recorders_;
-    SoundOutput sound_;
-    SilentCard silent_card_;
-    // Set once the window is open, on the main thread; the machine's thread goes by windowed_.
-    std::unique_ptr<Window> window_;
-    const bool windowed_;
-    FrameMailbox mailbox_;
-    int volume_ = options_.volume;
-    bool muted_ = false;
-    Pacer pacer_;
-    std::unique_ptr<pc::Machine> machine_;
-    std::unique_ptr<KeyFeed> keys_;
-    pc::Frame snapshot_;
-    FrameImage shown_;
-
-    StopState stop_;
-    Clock::time_point started_;  // when the main loop began
-
-    std::mutex outcome_mutex_;
-    std::condition_variable outcome_changed_;
-    Outcome outcome_;
-    std::atomic<uint64_t> frames_{0};
-    // The first frame that went out past the gate; none yet while it is UINT64_MAX.
-    std::atomic<uint64_t> first_out_{UINT64_MAX};
-    std::thread show_;
-};
+}  // namespace
 
 bool Session::PrepareOutputs() {
     std::string error;
@@ -252,13 +163,6 @@ void Session::OnFrame(const pc::Frame& frame) {
     pacer_.WaitForFrame(frame.time);
 }
 
-// The frame is due when its sound is heard, so the window shows it with its sound rather than
-// ahead of it.
-void Session::PostFrame(const pc::Frame& frame) {
-    const auto now = Clock::now();
-    mailbox_.Post(frame, now, now + sound_.LatencyOf(frame.time));
-}
-
 // Without a card the recorders hear silence up to each frame, so their sound is as long as
 // the show.
 void Session::PlaySilence(pc::Time until) {
@@ -283,93 +187,6 @@ void Session::OnAudio(const AudioBlock& block) {
 // The first recorder that fails stops the run with its reason.
 void Session::CheckRecorders() {
     if (std::string failure = recorders_.Failure(); !failure.empty()) Fail(failure);
-}
-
-bool Session::OnKeyWait() {
-    if (windowed_) {
-        // Virtual time stands still while the show waits, so no frame would show the prompt
-        // it has just written: show the screen as it is now.
-        machine_->vga().Snapshot(snapshot_);
-        PostFrame(snapshot_);
-    }
-    const auto begin = Clock::now();
-    const bool key = keys_->WaitForKey();
-    pacer_.Discount(Clock::now() - begin);
-    return key;
-}
-
-void Session::Stop(StopReason reason, int signal, const std::string& failure) {
-    if (!stop_.Set(reason, signal, failure)) return;
-    machine_->RequestStop();
-    keys_->Stop();
-    pacer_.Stop();
-}
-
-void Session::Fail(const std::string& message) {
-    Stop(StopReason::Failed, 0, message);
-}
-
-void Session::Screenshot(bool as_shown) {
-    // On a line of its own, not after a question the show is still waiting on.
-    terminal_.EndLine();
-    Message(SaveScreenshot(shown_, options_.screenshot_dir,
-                           as_shown ? std::optional(window_->PictureSize()) : std::nullopt));
-}
-
-void Session::OnHostCommand(HostCommand command) {
-    switch (command) {
-        case HostCommand::Quit:
-            Stop(StopReason::WindowClosed);
-            break;
-        case HostCommand::Interrupt:
-            Stop(StopReason::Signal, SIGINT);
-            break;
-        case HostCommand::Fullscreen:
-            window_->ToggleFullscreen();
-            break;
-        case HostCommand::Screenshot:
-        case HostCommand::RawScreenshot:
-            Screenshot(command == HostCommand::Screenshot);
-            break;
-        case HostCommand::VolumeDown:
-        case HostCommand::VolumeUp:
-            volume_ = std::clamp(volume_ + (command == HostCommand::VolumeUp ? 10 : -10), 0, 100);
-            muted_ = false;
-            break;
-        case HostCommand::Mute:
-            muted_ = !muted_;
-            break;
-        case HostCommand::Pause:
-            pacer_.TogglePause();
-            break;
-        case HostCommand::Step:
-            // The mailbox shows the next frame it holds; the pacer lets one more out behind
-            // it, so the picture stays as far behind the machine as the sound is.
-            mailbox_.Step();
-            pacer_.Step();
-            break;
-        case HostCommand::Skip:
-            pacer_.SkipToNextEffect();
-            // The user has left the effect: its frames still queued are not worth showing.
-            mailbox_.Drop();
-            break;
-    }
-    // Picture and sound stop together: the device keeps what it has queued for the resume,
-    // and the mailbox the frames that go with it.
-    mailbox_.SetPaused(pacer_.Paused(), Clock::now());
-    sound_.SetPaused(pacer_.Paused());
-    sound_.SetVolume(muted_ ? 0 : volume_);
-    window_->SetTitle(WindowTitle(pacer_.Paused(), muted_, volume_));
-}
-
-// Events are waited for until the next frame falls due, so each frame shows at its time
-// rather than at the next 10 ms tick after it.
-int Session::EventWaitMilliseconds() {
-    const std::optional<Clock::time_point> due = mailbox_.NextDue();
-    if (!due) return kLoopMilliseconds;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
-    // A frame already due leaves only the events waiting to be handled (a timeout of 0).
-    return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, kLoopMilliseconds));
 }
 
 void Session::MainLoop() {
@@ -427,61 +244,6 @@ void Session::MainLoop() {
                              std::chrono::duration<double>(now - start).count());
         }
     }
-}
-
-int Session::ExitCode() {
-    // Found at the end too: the last lines (--timeline, the hash lines' flush) may be the
-    // ones that fail.
-    const StreamFailure stream = FirstStreamFailure();
-    const StopState::Stop stop = stop_.Get();
-    if (stream.stream && stop.reason != StopReason::Signal) return EndForStreamFailure(stream);
-    switch (stop.reason) {
-        case StopReason::WindowClosed:
-            return 0;
-        case StopReason::Signal:
-            return kExitSignalBase + stop.signal;
-        case StopReason::Failed:
-            Message(stop.failure);
-            return kExitFailure;
-        case StopReason::StreamFailed:
-        case StopReason::None:
-            break;
-    }
-    switch (outcome_.kind) {
-        case Outcome::Kind::Exited:
-            return outcome_.code;
-        case Outcome::Kind::NoKeys:
-            Message("waiting for a key: give it with --keys");
-            return kExitNoKeys;
-        case Outcome::Kind::Fault:
-            Message(outcome_.message);
-            return kExitFailure;
-        case Outcome::Kind::Stopped:
-        case Outcome::Kind::Running:
-            break;
-    }
-    Message("the machine stopped without being asked to");
-    return kExitFailure;
-}
-
-// Xlib cannot be called again on this thread, which is the window's: the show is stopped
-// from here and the run ends as on any failure, without returning to Xlib.
-void Session::EndOnLostDisplay(const std::string& reason) {
-    if (machine_) {
-        Fail(reason);
-        std::unique_lock lock(outcome_mutex_);
-        if (!outcome_changed_.wait_for(
-                lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
-            Message(reason + "; the show does not stop, ending it");
-            Terminal::RestoreSettings();
-            _exit(kExitFailure);
-        }
-    } else {
-        stop_.Set(StopReason::Failed, 0, reason);
-    }
-    const int code = Finish();
-    std::fflush(nullptr);
-    _exit(code);
 }
 
 int Session::Run() {
@@ -553,31 +315,6 @@ int Session::Finish() {
     SayWhenNoFrameWasRecorded();
     return ExitCode();
 }
-
-// A whole show whose --frames missed every frame that went out: the user should know why
-// there is nothing.
-void Session::SayWhenNoFrameWasRecorded() {
-    const bool recording_frames = options_.hash || !options_.png_dir.empty() ||
-                                  !options_.record_path.empty() ||
-                                  !options_.contact_sheet_path.empty();
-    if (!recording_frames || stop_.Stopped() || outcome_.kind != Outcome::Kind::Exited) {
-        return;
-    }
-    const uint64_t shown = frames_.load(std::memory_order_relaxed);
-    const uint64_t first_out = first_out_.load(std::memory_order_relaxed);
-    const FrameRange& frames = options_.frames;
-    if (shown > 0 && frames.first >= shown) {
-        Message("--frames starts at frame " + std::to_string(frames.first) +
-                ", past the show's last frame, " + std::to_string(shown - 1) +
-                ": no frame was recorded");
-    } else if (first_out != UINT64_MAX && frames.last < first_out) {
-        Message("--frames ends at frame " + std::to_string(frames.last) + ", before " +
-                options_.from + "'s first frame, " + std::to_string(first_out) +
-                ": no frame was recorded");
-    }
-}
-
-}  // namespace
 
 int Run(const Options& options) {
     return Session(options).Run();

@@ -1,0 +1,102 @@
+// How the run stops and ends: the first reason given stops the machine, and the reason and
+// how the show came back make the exit code.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/app/run.h"
+#include "host/app/session.h"
+#include "host/console/standard_streams.h"
+
+namespace host {
+
+void Session::Stop(StopReason reason, int signal, const std::string& failure) {
+    if (!stop_.Set(reason, signal, failure)) return;
+    machine_->RequestStop();
+    keys_->Stop();
+    pacer_.Stop();
+}
+
+void Session::Fail(const std::string& message) {
+    Stop(StopReason::Failed, 0, message);
+}
+
+int Session::ExitCode() {
+    // Found at the end too: the last lines (--timeline, the hash lines' flush) may be the
+    // ones that fail.
+    const StreamFailure stream = FirstStreamFailure();
+    const StopState::Stop stop = stop_.Get();
+    if (stream.stream && stop.reason != StopReason::Signal) return EndForStreamFailure(stream);
+    switch (stop.reason) {
+        case StopReason::WindowClosed:
+            return 0;
+        case StopReason::Signal:
+            return kExitSignalBase + stop.signal;
+        case StopReason::Failed:
+            Message(stop.failure);
+            return kExitFailure;
+        case StopReason::StreamFailed:
+        case StopReason::None:
+            break;
+    }
+    switch (outcome_.kind) {
+        case Outcome::Kind::Exited:
+            return outcome_.code;
+        case Outcome::Kind::NoKeys:
+            Message("waiting for a key: give it with --keys");
+            return kExitNoKeys;
+        case Outcome::Kind::Fault:
+            Message(outcome_.message);
+            return kExitFailure;
+        case Outcome::Kind::Stopped:
+        case Outcome::Kind::Running:
+            break;
+    }
+    Message("the machine stopped without being asked to");
+    return kExitFailure;
+}
+
+// Xlib cannot be called again on this thread, which is the window's: the show is stopped
+// from here and the run ends as on any failure, without returning to Xlib.
+void Session::EndOnLostDisplay(const std::string& reason) {
+    if (machine_) {
+        Fail(reason);
+        std::unique_lock lock(outcome_mutex_);
+        if (!outcome_changed_.wait_for(
+                lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
+            Message(reason + "; the show does not stop, ending it");
+            Terminal::RestoreSettings();
+            _exit(kExitFailure);
+        }
+    } else {
+        stop_.Set(StopReason::Failed, 0, reason);
+    }
+    const int code = Finish();
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+// A whole show whose --frames missed every frame that went out: the user should know why
+// there is nothing.
+void Session::SayWhenNoFrameWasRecorded() {
+    const bool recording_frames = options_.hash || !options_.png_dir.empty() ||
+                                  !options_.record_path.empty() ||
+                                  !options_.contact_sheet_path.empty();
+    if (!recording_frames || stop_.Stopped() || outcome_.kind != Outcome::Kind::Exited) {
+        return;
+    }
+    const uint64_t shown = frames_.load(std::memory_order_relaxed);
+    const uint64_t first_out = first_out_.load(std::memory_order_relaxed);
+    const FrameRange& frames = options_.frames;
+    if (shown > 0 && frames.first >= shown) {
+        Message("--frames starts at frame " + std::to_string(frames.first) +
+                ", past the show's last frame, " + std::to_string(shown - 1) +
+                ": no frame was recorded");
+    } else if (first_out != UINT64_MAX && frames.last < first_out) {
+        Message("--frames ends at frame " + std::to_string(frames.last) + ", before " +
+                options_.from + "'s first frame, " + std::to_string(first_out) +
+                ": no frame was recorded");
+    }
+}
+
+}  // namespace host
