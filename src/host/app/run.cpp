@@ -2,10 +2,6 @@
 // wait, signals, the watchdog, the progress line) on this one.
 #include "host/app/run.h"
 
-#include "host/app/session.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +14,7 @@
 #include <thread>
 
 #include "host/app/recorders.h"
+#include "host/app/session.h"
 #include "host/app/stop_state.h"
 #include "host/app/timeline.h"
 #include "host/app/watchdog.h"
@@ -69,14 +66,51 @@ Outcome RunShow(pc::Machine& machine) {
 
 }  // namespace
 
+// The whole run, in the order it happens: the outputs checked before anything starts, the
+// machine built and its keys fed, the show started on its own thread, the window and the
+// sound opened meanwhile, the main loop until the show comes back, and the end.
+int Session::Run() {
+    if (!PrepareOutputs()) return kExitFailure;
+    InstallStopSignals();
+
+    pc::MachineConfig config;
+    config.gus_card = options_.gus_card;
+    config.gus_port = options_.gus_port;
+    config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
+    machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
+    if (pc::Gus* card = machine_->gus(); card && recorders_.KeepsVoices())
+        card->KeepVoiceOutput(true);
+    machine_->keyboard().Type(options_.keys.c_str());
+    keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
+    terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
+                           [this] { keys_->EndOfInput(); });
+
+    show_ = std::thread([this] {
+        Outcome outcome = RunShow(*machine_);
+        // The card keeps a few milliseconds of samples back; the recording gets them too.
+        if (pc::Gus* card = machine_->gus()) {
+            card->FlushAudio();
+        } else {
+            PlaySilence(machine_->Now());
+        }
+        {
+            std::lock_guard lock(outcome_mutex_);
+            outcome_ = std::move(outcome);
+        }
+        outcome_changed_.notify_all();
+    });
+    if (windowed_) {
+        OpenSound();
+        OpenWindow();
+    }
+    MainLoop();
+    return Finish();
+}
+
 bool Session::PrepareOutputs() {
     std::string error;
-    recorders_ = MakeRecorders(options_, error, [this](const std::string& text) {
-        // On a line of its own, after what the show printed or the progress line.
-        progress_.Clear();
-        terminal_.EndLine();
-        Message(text);
-    });
+    recorders_ =
+        MakeRecorders(options_, error, [this](const std::string& text) { SayAside(text); });
     if (!error.empty() || (windowed_ && !Window::DisplayNamed(error))) {
         Message(error);
         return false;
@@ -124,14 +158,8 @@ pc::MachineHooks Session::MakeHooks() {
         // The first frames come while the main thread still opens the window: wanted too.
         return windowed_ || recorders_.WantsPicture(number);
     };
-    hooks.console_out = [this](std::string_view text) {
-        progress_.Clear();
-        terminal_.WriteConsole(text);
-    };
-    hooks.console_err = [this](std::string_view text) {
-        progress_.Clear();
-        WriteStandard(stderr, text);
-    };
+    hooks.console_out = [this](std::string_view text) { WriteConsole(text, false); };
+    hooks.console_err = [this](std::string_view text) { WriteConsole(text, true); };
     hooks.key_wait = [this] { return OnKeyWait(); };
     hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         timeline_.Mark(name, begin, frame);
@@ -189,99 +217,25 @@ void Session::CheckRecorders() {
     if (std::string failure = recorders_.Failure(); !failure.empty()) Fail(failure);
 }
 
+// Until the show's thread comes back, about every 10 ms: the window's events and frames,
+// what may stop the run, and the progress line.
 void Session::MainLoop() {
-    const auto start = Clock::now();
-    started_ = start;
-    auto last_progress = start;
+    started_ = Clock::now();
+    last_progress_ = started_;
     Watchdog watchdog(Watchdog::CpuTimeOf(show_));
-    pc::Frame frame;
-    const Window::Input input{
-        [this](uint16_t key) { keys_->Add(key); },
-        [this](HostCommand command) { OnHostCommand(command); },
-    };
-
-    for (;;) {
-        {
-            std::unique_lock lock(outcome_mutex_);
-            if (outcome_.kind != Outcome::Kind::Running) break;
-            if (!window_) {
-                outcome_changed_.wait_for(lock, std::chrono::milliseconds(kLoopMilliseconds));
-                if (outcome_.kind != Outcome::Kind::Running) break;
-            }
-        }
-        if (window_) {
-            window_->HandleEvents(input, EventWaitMilliseconds());
-            if (mailbox_.TakeDue(Clock::now(), frame)) {
-                DrawFrame(frame, shown_);
-                window_->Show(shown_);
-            }
-        }
-        if (const int signal = PendingStopSignal()) Stop(StopReason::Signal, signal);
-        // Text or data the user asked for cannot reach them: no use going on.
-        if (FirstStreamFailure().stream) Stop(StopReason::StreamFailed);
-
-        const auto now = Clock::now();
-        const pc::Time virtual_now = machine_->PublishedNow();
-        // Waiting for a key or paused, the show stands still on purpose.
-        if (watchdog.Hung(virtual_now, keys_->Waiting() || pacer_.Paused())) {
-            Fail("the show has hung: virtual time stood still for 5 seconds");
-        }
-        if (const StopState::Stop stop = stop_.Get();
-            stop.reason != StopReason::None && now - stop.time > kStopGrace) {
-            // The show is spinning without touching a port, so it cannot see the stop.
-            progress_.Clear();
-            Message(stop.failure.empty() ? "the show does not stop; ending it" : stop.failure);
-            FlushStandard(stdout);
-            Terminal::RestoreSettings();
-            _exit(stop.reason == StopReason::Signal ? kExitSignalBase + stop.signal : kExitFailure);
-        }
-        // Not while the show waits for a key: the line would cover its question.
-        if (!windowed_ && !keys_->Waiting() && now - last_progress >= kProgressInterval) {
-            last_progress = now;
-            if (progress_.Enabled()) terminal_.EndLine();
-            progress_.Update(virtual_now, frames_.load(std::memory_order_relaxed),
-                             timeline_.Current(),
-                             std::chrono::duration<double>(now - start).count());
-        }
+    while (!ShowEnded()) {
+        if (window_) PumpWindow();
+        PollStops(watchdog);
+        UpdateProgress();
     }
 }
 
-int Session::Run() {
-    if (!PrepareOutputs()) return kExitFailure;
-    InstallStopSignals();
-
-    pc::MachineConfig config;
-    config.gus_card = options_.gus_card;
-    config.gus_port = options_.gus_port;
-    config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
-    machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
-    if (pc::Gus* card = machine_->gus(); card && recorders_.KeepsVoices())
-        card->KeepVoiceOutput(true);
-    machine_->keyboard().Type(options_.keys.c_str());
-    keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
-    terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
-                           [this] { keys_->EndOfInput(); });
-
-    show_ = std::thread([this] {
-        Outcome outcome = RunShow(*machine_);
-        // The card keeps a few milliseconds of samples back; the recording gets them too.
-        if (pc::Gus* card = machine_->gus()) {
-            card->FlushAudio();
-        } else {
-            PlaySilence(machine_->Now());
-        }
-        {
-            std::lock_guard lock(outcome_mutex_);
-            outcome_ = std::move(outcome);
-        }
-        outcome_changed_.notify_all();
-    });
-    if (windowed_) {
-        OpenSound();
-        OpenWindow();
-    }
-    MainLoop();
-    return Finish();
+// With no window to wait on for its events, waits a little for the show's thread instead.
+bool Session::ShowEnded() {
+    std::unique_lock lock(outcome_mutex_);
+    if (!window_ && outcome_.kind == Outcome::Kind::Running)
+        outcome_changed_.wait_for(lock, std::chrono::milliseconds(kLoopMilliseconds));
+    return outcome_.kind != Outcome::Kind::Running;
 }
 
 // After the machine has stopped: the recordings finished, the last lines written.
@@ -295,9 +249,7 @@ int Session::Finish() {
     // A show that ran to its end leaves its last figures on the terminal: all of it, at the
     // speed of the whole run with every recording finished.
     if (!windowed_ && outcome_.kind == Outcome::Kind::Exited && !stop_.Stopped()) {
-        progress_.Update(machine_->PublishedNow(), frames_.load(std::memory_order_relaxed),
-                         timeline_.Current(),
-                         std::chrono::duration<double>(Clock::now() - started_).count());
+        DrawProgress(Clock::now());
         progress_.Keep();
     }
     if (options_.verbose && window_) {

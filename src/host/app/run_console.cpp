@@ -12,6 +12,23 @@ void Message(const std::string& text) {
     WriteStandard(stderr, "intro: " + Printable(text) + "\n");
 }
 
+// What the show writes to its console, on stdout or stderr.
+void Session::WriteConsole(std::string_view text, bool error) {
+    progress_.Clear();
+    if (error) {
+        WriteStandard(stderr, text);
+    } else {
+        terminal_.WriteConsole(text);
+    }
+}
+
+// On a line of its own, after what the show printed or the progress line.
+void Session::SayAside(const std::string& text) {
+    progress_.Clear();
+    terminal_.EndLine();
+    Message(text);
+}
+
 bool Session::OnKeyWait() {
     if (windowed_) {
         // Virtual time stands still while the show waits, so no frame would show the prompt
@@ -23,6 +40,21 @@ bool Session::OnKeyWait() {
     const bool key = keys_->WaitForKey();
     pacer_.Discount(Clock::now() - begin);
     return key;
+}
+
+// Headless, about ten times a second; not while the show waits for a key, as the line would
+// cover its question.
+void Session::UpdateProgress() {
+    const auto now = Clock::now();
+    if (windowed_ || keys_->Waiting() || now - last_progress_ < kProgressInterval) return;
+    last_progress_ = now;
+    if (progress_.Enabled()) terminal_.EndLine();
+    DrawProgress(now);
+}
+
+void Session::DrawProgress(Clock::time_point now) {
+    progress_.Update(machine_->PublishedNow(), frames_.load(std::memory_order_relaxed),
+                     timeline_.Current(), std::chrono::duration<double>(now - started_).count());
 }
 
 }  // namespace host

@@ -6,7 +6,9 @@
 
 #include "host/app/run.h"
 #include "host/app/session.h"
+#include "host/app/watchdog.h"
 #include "host/console/standard_streams.h"
+#include "host/console/stop_signals.h"
 
 namespace host {
 
@@ -19,6 +21,34 @@ void Session::Stop(StopReason reason, int signal, const std::string& failure) {
 
 void Session::Fail(const std::string& message) {
     Stop(StopReason::Failed, 0, message);
+}
+
+// What may stop the run besides the show and the window: a signal, an output stream that
+// failed, a show that hung, and a machine that does not stop when asked.
+void Session::PollStops(Watchdog& watchdog) {
+    if (const int signal = PendingStopSignal()) Stop(StopReason::Signal, signal);
+    // Text or data the user asked for cannot reach them: no use going on.
+    if (FirstStreamFailure().stream) Stop(StopReason::StreamFailed);
+    // Waiting for a key or paused, the show stands still on purpose.
+    if (watchdog.Hung(machine_->PublishedNow(), keys_->Waiting() || pacer_.Paused()))
+        Fail("the show has hung: virtual time stood still for 5 seconds");
+    if (const StopState::Stop stop = stop_.Get();
+        stop.reason != StopReason::None && Clock::now() - stop.time > kStopGrace) {
+        // The show is spinning without touching a port, so it cannot see the stop.
+        GiveUp(stop.failure.empty() ? "the show does not stop; ending it" : stop.failure,
+               stop.reason == StopReason::Signal ? kExitSignalBase + stop.signal : kExitFailure);
+    }
+}
+
+// Ends the program at once: the machine's thread does not stop, so it cannot be joined and
+// nothing is finished. What was written so far reaches the user, and the terminal is left as
+// it was found.
+void Session::GiveUp(const std::string& message, int code) {
+    progress_.Clear();
+    Message(message);
+    FlushStandard(stdout);
+    Terminal::RestoreSettings();
+    _exit(code);
 }
 
 int Session::ExitCode() {
@@ -64,9 +94,7 @@ void Session::EndOnLostDisplay(const std::string& reason) {
         std::unique_lock lock(outcome_mutex_);
         if (!outcome_changed_.wait_for(
                 lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
-            Message(reason + "; the show does not stop, ending it");
-            Terminal::RestoreSettings();
-            _exit(kExitFailure);
+            GiveUp(reason + "; the show does not stop, ending it", kExitFailure);
         }
     } else {
         stop_.Set(StopReason::Failed, 0, reason);

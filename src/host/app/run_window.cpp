@@ -79,4 +79,16 @@ int Session::EventWaitMilliseconds() {
     return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, kLoopMilliseconds));
 }
 
+void Session::PumpWindow() {
+    const Window::Input input{
+        [this](uint16_t key) { keys_->Add(key); },
+        [this](HostCommand command) { OnHostCommand(command); },
+    };
+    window_->HandleEvents(input, EventWaitMilliseconds());
+    if (mailbox_.TakeDue(Clock::now(), taken_)) {
+        DrawFrame(taken_, shown_);
+        window_->Show(shown_);
+    }
+}
+
 }  // namespace host

@@ -13,12 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/app/options.h"
 #include "host/app/recorders.h"
 #include "host/app/stop_state.h"
 #include "host/app/timeline.h"
+#include "host/app/watchdog.h"
 #include "host/console/key_feed.h"
 #include "host/console/progress_line.h"
 #include "host/console/terminal.h"
@@ -79,6 +81,7 @@ class Session {
     void PlaySilence(pc::Time until);
     void CheckRecorders();
     void MainLoop();
+    bool ShowEnded();
     int Finish();
 
     // The window (run_window.cpp).
@@ -86,13 +89,20 @@ class Session {
     void OnHostCommand(HostCommand command);
     void Screenshot(bool as_shown);
     int EventWaitMilliseconds();
+    void PumpWindow();
 
     // The console (run_console.cpp).
+    void WriteConsole(std::string_view text, bool error);
+    void SayAside(const std::string& text);
     bool OnKeyWait();
+    void UpdateProgress();
+    void DrawProgress(Clock::time_point now);
 
     // Stopping, and the exit code (run_stop.cpp).
     void Stop(StopReason reason, int signal = 0, const std::string& failure = {});
     void Fail(const std::string& message);
+    void PollStops(Watchdog& watchdog);
+    [[noreturn]] void GiveUp(const std::string& message, int code);
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     int ExitCode();
     void SayWhenNoFrameWasRecorded();
@@ -114,11 +124,13 @@ class Session {
     Pacer pacer_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<KeyFeed> keys_;
-    pc::Frame snapshot_;
+    pc::Frame snapshot_;  // the machine's thread's, at a wait for a key
+    pc::Frame taken_;     // the main thread's, taken from the mailbox
     FrameImage shown_;
 
     StopState stop_;
     Clock::time_point started_;  // when the main loop began
+    Clock::time_point last_progress_;
 
     std::mutex outcome_mutex_;
     std::condition_variable outcome_changed_;
