@@ -19,6 +19,7 @@ namespace host {
 namespace {
 
 constexpr int kDefaultMaxScale = 3;
+constexpr const char* kHeadlessHint = "; run with --headless to play without a window";
 
 bool HasDisplay() {
     // SDL could still find a console framebuffer, but a desktop user without either variable
@@ -72,8 +73,26 @@ bool Window::DisplayNamed(std::string& error) {
 }
 
 bool Window::Open(const WindowSettings& settings, std::string& error, std::string& notice) {
-    const std::string hint = "; run with --headless to play without a window";
-    if (!DisplayNamed(error)) return false;
+    if (!DisplayNamed(error) || !StartVideo(error)) return false;
+    scaling_ = settings.scaling;
+    // A renderer named in SDL_RENDER_DRIVER is SDL's to find.
+    Renderer renderer = settings.renderer;
+    if (renderer == Renderer::Auto && std::getenv("SDL_RENDER_DRIVER")) renderer = Renderer::Sdl;
+    if (!MakeWindow(ChooseScale(settings, notice), renderer, error) ||
+        !MakePicture(renderer, error)) {
+        return false;
+    }
+    // Made at its windowed size first, so that leaving fullscreen has a size to go back to.
+    fullscreen_ = std::make_unique<Fullscreen>(window_);
+    if (settings.fullscreen) fullscreen_->Set(true);
+    Present();
+    SDL_StartTextInput();
+    return true;
+}
+
+// SDL's video driver: the one for the display named, and never one that draws nowhere
+// unless the user chose it.
+bool Window::StartVideo(std::string& error) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     // With only an X display named, SDL's other drivers have nothing to find, and Wayland's
@@ -87,9 +106,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     setenv("LP_NUM_THREADS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // SDL's own reason too: a server refusing us reads differently from one not there.
-        error = display && *display ? std::string("cannot reach the display ") + display + " (" +
-                                          SDL_GetError() + ")" + hint
-                                    : std::string("cannot open a window: ") + SDL_GetError() + hint;
+        error = display && *display
+                    ? std::string("cannot reach the display ") + display + " (" + SDL_GetError() +
+                          ")" + kHeadlessHint
+                    : std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return false;
     }
     video_started_ = true;
@@ -97,24 +117,29 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     // nowhere; unless the user chose it, that is no display at all.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-        error = std::string("cannot reach the display ") + (display ? display : "") + hint;
+        error = std::string("cannot reach the display ") + (display ? display : "") + kHeadlessHint;
         return false;
     }
-    scaling_ = settings.scaling;
-    int scale = settings.scale.value_or(kDefaultMaxScale);
+    return true;
+}
+
+// The scale asked for, or the default, reduced to what fits the display; a --scale that
+// had to be reduced is said in `notice`, unless the window starts fullscreen.
+int Window::ChooseScale(const WindowSettings& settings, std::string& notice) {
+    const int scale = settings.scale.value_or(kDefaultMaxScale);
     SDL_Rect area{};
-    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
-        const int fitting = FittingScale(area, scale);
-        if (settings.scale && fitting < scale && !settings.fullscreen) {
-            notice = "a --scale " + std::to_string(scale) + " window does not fit the display (" +
-                     std::to_string(area.w) + " x " + std::to_string(area.h) + "); using " +
-                     std::to_string(fitting);
-        }
-        scale = fitting;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return scale;
+    const int fitting = FittingScale(area, scale);
+    if (settings.scale && fitting < scale && !settings.fullscreen) {
+        notice = "a --scale " + std::to_string(scale) + " window does not fit the display (" +
+                 std::to_string(area.w) + " x " + std::to_string(area.h) + "); using " +
+                 std::to_string(fitting);
     }
-    // A renderer named in SDL_RENDER_DRIVER is SDL's to find.
-    Renderer renderer = settings.renderer;
-    if (renderer == Renderer::Auto && std::getenv("SDL_RENDER_DRIVER")) renderer = Renderer::Sdl;
+    return fitting;
+}
+
+// With OpenGL when the picture may be the shader, and without it when OpenGL is not there.
+bool Window::MakeWindow(int scale, Renderer renderer, std::string& error) {
     const bool try_shader = renderer == Renderer::Auto || renderer == Renderer::OpenGl;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (try_shader) {
@@ -131,9 +156,16 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
                                    size.width, size.height, flags);
     }
     if (!window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + hint;
+        error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return false;
     }
+    return true;
+}
+
+// The first of OpenGL's shader, the CPU's scaler and SDL's renderer that the renderer asked
+// for allows and that works here.
+bool Window::MakePicture(Renderer renderer, std::string& error) {
+    const bool try_shader = renderer == Renderer::Auto || renderer == Renderer::OpenGl;
     std::string why_not;
     if (try_shader && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
         picture_ = MakeShaderPicture(window_, renderer == Renderer::OpenGl, why_not);
@@ -142,13 +174,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     if (!picture_ && (renderer == Renderer::Auto || renderer == Renderer::Cpu))
         picture_ = MakeSurfacePicture(window_, why_not);
     if (!picture_) picture_ = MakeRendererPicture(window_, error);
-    if (!picture_) return false;
-    // Made at its windowed size first, so that leaving fullscreen has a size to go back to.
-    fullscreen_ = std::make_unique<Fullscreen>(window_);
-    if (settings.fullscreen) fullscreen_->Set(true);
-    Present();
-    SDL_StartTextInput();
-    return true;
+    return picture_ != nullptr;
 }
 
 void Window::SetTitle(const std::string& title) {

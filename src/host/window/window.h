@@ -69,6 +69,11 @@ class Window {
     void HandleEvents(const Input& input, int timeout_ms);
 
   private:
+    // Open's steps, in their order.
+    bool StartVideo(std::string& error);
+    static int ChooseScale(const WindowSettings& settings, std::string& notice);
+    bool MakeWindow(int scale, Renderer renderer, std::string& error);
+    bool MakePicture(Renderer renderer, std::string& error);
     void Present();
 
     SDL_Window* window_ = nullptr;
