@@ -77,8 +77,7 @@ void PngRecorder::TakeFrame(const pc::Frame& frame) {
     auto job = std::make_shared<Job>();
     job->path = PathOf(frame.number);
     DrawFrame(frame, job->image);
-    if (last_drawn_ && job->image.width == last_image_.width && job->image.dac == last_image_.dac &&
-        job->image.indices == last_image_.indices) {
+    if (last_drawn_ && SamePicture(job->image, last_image_)) {
         job->same_as = last_drawn_;
         job->image = FrameImage();
     } else {

@@ -44,6 +44,10 @@ void DrawText(const pc::Frame& frame, FrameImage& image) {
 
 }  // namespace
 
+bool SamePicture(const FrameImage& a, const FrameImage& b) {
+    return a.width == b.width && a.height == b.height && a.dac == b.dac && a.indices == b.indices;
+}
+
 void DrawFrame(const pc::Frame& frame, FrameImage& image) {
     image.number = frame.number;
     image.dac = frame.dac;

@@ -21,6 +21,10 @@ struct FrameImage {
     std::array<uint8_t, 768> dac{};
 };
 
+// Whether the two show the same picture: the same size, pixels and palette (whatever their
+// frame numbers).
+bool SamePicture(const FrameImage& a, const FrameImage& b);
+
 // Fills `image` from `frame` (reusing its storage).
 void DrawFrame(const pc::Frame& frame, FrameImage& image);
 

@@ -189,8 +189,7 @@ Size Window::PictureSize() const {
 }
 
 void Window::Show(const FrameImage& image) {
-    if (image.width == last_.width && image.height == last_.height && image.dac == last_.dac &&
-        image.indices == last_.indices) {
+    if (SamePicture(image, last_)) {
         ++frames_unchanged_;
         return;
     }

@@ -1,5 +1,6 @@
 // Text-mode frames drawn as the VGA's character generator draws them: glyph bits in the
-// foreground colour, the rest in the background, the cursor on the cell's last lines.
+// foreground colour, the rest in the background, the cursor on the cell's last lines; and
+// when two images show the same picture.
 #include "host/shared/frame_image.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,30 @@ TEST(FrameImage, TextCellsUseTheFontAndTheAttributeColours) {
     frame->number = 16;  // blinked off
     DrawFrame(*frame, image);
     EXPECT_EQ(at(80 + 3, 24 * 16 + 13), 0);
+}
+
+// Two frames show the same picture when pixels, palette and size agree, whatever their
+// numbers; one pixel, one DAC byte or the mode is enough to tell them apart.
+TEST(FrameImage, SamePictureLooksAtPixelsPaletteAndSizeOnly) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->mode = pc::Frame::Mode::Graphics;
+    FrameImage first, second;
+    DrawFrame(*frame, first);
+    frame->number = 1;
+    DrawFrame(*frame, second);
+    EXPECT_TRUE(SamePicture(first, second));
+
+    frame->pixels[63999] = 1;
+    DrawFrame(*frame, second);
+    EXPECT_FALSE(SamePicture(first, second));
+    frame->pixels[63999] = 0;
+    frame->dac[767] = 1;
+    DrawFrame(*frame, second);
+    EXPECT_FALSE(SamePicture(first, second));
+    frame->dac[767] = 0;
+    frame->mode = pc::Frame::Mode::Text;
+    DrawFrame(*frame, second);
+    EXPECT_FALSE(SamePicture(first, second));
 }
 
 }  // namespace
