@@ -10,13 +10,9 @@
 #pragma once
 
 #include "host/app/options.h"
+#include "host/console/exit_codes.h"
 
 namespace host {
-
-// Exit codes besides the show's own.
-constexpr int kExitFailure = 1;       // no display, a file that cannot be written, a fault
-constexpr int kExitNoKeys = 2;        // the show waits for a key that cannot come
-constexpr int kExitSignalBase = 128;  // + the signal: 130 for SIGINT, 143 for SIGTERM
 
 int Run(const Options& options);
 

@@ -12,11 +12,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "host/console/exit_codes.h"
+
 namespace host {
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitSignalBase = 128;
 
 // errno of each stream's first failed write, 0 while it is whole; and which failed first.
 std::atomic<int> out_error{0};

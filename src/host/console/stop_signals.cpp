@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "host/console/exit_codes.h"
 #include "host/console/terminal.h"
 
 namespace host {
@@ -20,7 +21,7 @@ void OnStopSignal(int signal) {
     if (!pending_signal.compare_exchange_strong(none, signal)) {
         // Asked twice: the run did not stop in time, so do not wait for it any more.
         Terminal::RestoreSettings();
-        _exit(128 + signal);
+        _exit(kExitSignalBase + signal);
     }
 }
 

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <utility>
 
+#include "host/console/exit_codes.h"
+
 namespace host {
 namespace {
-
-constexpr int kExitFailure = 1;
 
 DisplayLost on_lost;
 std::atomic<bool> handling{false};
