@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "host/record/write_error.h"
 #include "host/shared/dac_colour.h"
 
 namespace host {
@@ -88,7 +88,7 @@ void PalettePngEncoder::Encode(int width, int height, std::span<const uint8_t> i
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = CannotWrite(path, errno);
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -99,7 +99,7 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std
     }
     if (!ok) {
         std::remove(path.c_str());
-        error = "cannot write " + path + ": " + std::strerror(reason);
+        error = CannotWrite(path, reason);
     }
     return ok;
 }
@@ -125,7 +125,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
     }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = CannotWrite(path, errno);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

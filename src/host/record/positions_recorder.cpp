@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "host/console/standard_streams.h"
 #include "host/record/output_lock.h"
+#include "host/record/write_error.h"
 
 namespace host {
 
@@ -75,7 +75,7 @@ void PositionsRecorder::CheckWritten() {
 
 // errno is still that of the write, the flush or the close that failed.
 void PositionsRecorder::SetFailure() {
-    if (failure_.empty()) failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (failure_.empty()) failure_ = CannotWrite(path_, errno);
 }
 
 void PositionsRecorder::Finish() {
