@@ -4,9 +4,11 @@
 // watchdog; the one room that knows every other, and the only one that turns a failure into
 // an exit code.
 //
-// One run of the show on a modelled PC: builds the machine from the options, connects its
-// hooks to the window, the terminal and the recorders, and turns how the run ended into the
-// program's exit code.
+// A run is the show played once, from the modelled PC's power-on to the program's exit: a
+// window run in a window with sound, paced by the wall clock; a headless run as fast as the
+// machine goes, into files. Run builds the machine from the options, connects its hooks to
+// the window, the terminal and the recorders, and turns how the run ended into the program's
+// exit code.
 #pragma once
 
 #include "host/app/options.h"

@@ -136,7 +136,8 @@ class Session {
     std::condition_variable outcome_changed_;
     Outcome outcome_;
     std::atomic<uint64_t> frames_{0};
-    // The first frame that went out past the gate; none yet while it is UINT64_MAX.
+    // The first frame that went out (shared/pacer.h says what that is); none yet while it is
+    // UINT64_MAX.
     std::atomic<uint64_t> first_out_{UINT64_MAX};
     std::thread show_;
 };

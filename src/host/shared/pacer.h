@@ -3,11 +3,17 @@
 // whole shows, and the scaling plan. It includes nothing of the other rooms and no platform
 // header, so the web host builds it as it is.
 //
-// Paces a run and gates what goes out of it. A window run keeps virtual time level with the
-// wall clock, and the user can pause it, step it a frame at a time and skip to the next
-// effect. While the gate is shut (a skip, or --from until its effect) the machine runs
-// unpaced and nothing is shown, heard or recorded; the show's own effect marks open it again
-// at the effect's first frame, so what goes out from there is what the whole show has there.
+// Paces a run and gates what goes out of it. Three words of the host come from here: the
+// gate is what lets the show's output through to the user or holds it back; a frame or a
+// block of sound goes out when it passes the gate, to the window, the sound device and the
+// recorders; sound that goes out is heard, and sound held back is skipped, which only a
+// recorder's filter takes in.
+//
+// A window run keeps virtual time level with the wall clock, and the user can pause it, step
+// it a frame at a time and skip to the next effect. While the gate is shut (a skip, or --from
+// until its effect) the machine runs unpaced and nothing is shown, heard or recorded; the
+// show's own effect marks open it again at the effect's first frame, so what goes out from
+// there is what the whole show has there.
 //
 // A skip shuts the gate at a frame, and picture and sound are cut at that frame's time alike:
 // the span from there to the opening is one cut, which files that place things in time take
