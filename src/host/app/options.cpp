@@ -495,6 +495,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return result;
 }
 
+std::vector<OptionText> OptionTexts() {
+    std::vector<OptionText> texts;
+    for (const OptionRow& row : kOptions)
+        texts.push_back({row.name, row.value, row.help, row.alias, row.choices});
+    return texts;
+}
+
 std::string UsageText() {
     size_t column = kHelpColumn;
     for (const OptionRow& row : kOptions)

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/record/frame_range.h"
 #include "host/shared/scaling.h"
@@ -66,6 +67,17 @@ inline bool DataOnStdout(const Options& options) {
 
 // `args` are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// One option as the manual page and the shell completions tell of it: the same row that
+// --help shows, so that an option added to the table is in all of them.
+struct OptionText {
+    std::string_view name;   // "--scale"
+    std::string_view value;  // what it takes ("N", "FILE", "DIR"); empty for a switch
+    std::string_view help;   // its one sentence
+    std::string_view alias;  // "-h", or empty
+    std::span<const std::string_view> choices;  // the values it takes, where the table names them
+};
+std::vector<OptionText> OptionTexts();
 
 // --help: every option with its one sentence.
 std::string UsageText();
