@@ -85,6 +85,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/intro.desktop DESTINATION share/appl
 install(DIRECTORY ${share_dir}/icons DESTINATION share)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${changelog}.gz DESTINATION share/doc/intro)
+# The pictures the README shows, where its links look for them.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION share/doc/intro/docs)
 
 # The Debian package: build/package/intro_VERSION_ARCH.deb (scripts/package). Its Depends and
 # Recommends are dpkg-shlibdeps' reading of the libraries the program and the module link, the

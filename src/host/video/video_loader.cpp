@@ -28,8 +28,11 @@ std::string ModulePath(std::string& error) {
     const fs::path beside = program.parent_path() / INTRO_VIDEO_MODULE;
     const fs::path installed =
         (program.parent_path() / INTRO_VIDEO_MODULE_DIR / INTRO_VIDEO_MODULE).lexically_normal();
-    return (fs::exists(beside, failure) || !fs::exists(installed, failure) ? beside : installed)
-        .string();
+    if (fs::exists(beside, failure)) return beside.string();
+    if (fs::exists(installed, failure)) return installed.string();
+    error = "cannot load the video recorder: no " INTRO_VIDEO_MODULE " beside the program in " +
+            program.parent_path().string() + " nor in " + installed.parent_path().string();
+    return {};
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
         const char* module;  // what lies where the module should, if anything
         const char* says;
     } cases[] = {
-        {nullptr, "cannot open shared object file"},
+        {nullptr, "no " INTRO_VIDEO_MODULE " beside the program in "},
         {"", "file too short"},
         {"libz", "has no IntroMakeVideoRecorder"},
     };
