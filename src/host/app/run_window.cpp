@@ -79,6 +79,8 @@ int Session::EventWaitMilliseconds() {
     return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, kLoopMilliseconds));
 }
 
+// The window's events, its keys passed on to the machine or to OnHostCommand, then the frame
+// due now, if one is: drawn unless it shows what the window shows already.
 void Session::PumpWindow() {
     const Window::Input input{
         [this](uint16_t key) { keys_->Add(key); },
