@@ -1,8 +1,8 @@
 // The window for real, as a user has it: on an X server of the test's own (Xvfb), answered by
 // key events (xdotool, through the XTEST extension as a keyboard would), its size measured,
-// its F12 screenshot compared with the headless frame of the same number, and ended by its
-// keys. The sound test plays through a PulseAudio server of its own. Skipped without Xvfb,
-// xdotool or PulseAudio.
+// its Shift+F12 screenshot (the frame's own pixels) compared with the headless frame of the same
+// number, and ended by its keys. The sound test plays through a PulseAudio server of its own.
+// Skipped without Xvfb, xdotool or PulseAudio.
 #include "host/window/window.h"
 
 #include <gtest/gtest.h>
@@ -319,8 +319,8 @@ std::string SavedScreenshot(const std::string& err_path, int number) {
     return found.empty() ? "" : found[1].str();
 }
 
-// What the window shows is the frame its F12 saves, scaled as planned: by OpenGL's shader, and
-// by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
+// What the window shows is the frame its Shift+F12 saves, scaled as planned: by OpenGL's shader,
+// and by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
 // drivers' linear filters aside, pixel for pixel.
 TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
     if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
@@ -371,7 +371,7 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
                 // holds still to be read.
                 if (plays) WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
                 Pause(server.Display(), id);
-                Press(server.Display(), id, "key F12");
+                Press(server.Display(), id, "key shift+F12");
                 const std::string png = SavedScreenshot(err_path, 1);
                 // Until the window has drawn it: the capture that ends the wait is the one
                 // compared below.
@@ -448,7 +448,7 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
                     Press(server.Display(), id, "key F11");
                     WaitFor([&] { return WindowSize(server.Display(), id) == size; }, kLongWait);
                     place = WindowPlace(server.Display(), id);
-                    Press(server.Display(), id, "key F12");
+                    Press(server.Display(), id, "key shift+F12");
                     const std::string png = SavedScreenshot(err_path, screenshot);
                     // Until the window has drawn the frame at its new size.
                     WaitFor(
