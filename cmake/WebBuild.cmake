@@ -27,7 +27,7 @@ add_executable(intro ${web_sources} ${shared_sources} ${show_sources} ${pc_sourc
 target_include_directories(intro PRIVATE src)
 # The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
 target_compile_options(intro PRIVATE -fexceptions)
-set(web_exports _web_configure _web_play _web_key _web_type _web_skip _web_discount _web_plan _web_verify _malloc _free)
+set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount _web_plan _web_verify _malloc _free)
 list(JOIN web_exports "," web_exports)
 target_link_options(intro PRIVATE
     -fexceptions
@@ -36,7 +36,7 @@ target_link_options(intro PRIVATE
     # The show blocks as a DOS program does; page_wait unwinds it to the page and back.
     -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[page_wait] -sASYNCIFY_STACK_SIZE=65536
     -sEXPORTED_FUNCTIONS=[${web_exports}]
-    -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,UTF8ToString,HEAP32]
+    -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,UTF8ToString,HEAPU8,HEAP32]
     -sINCOMING_MODULE_JS_API=[page,print,printErr,onAbort]
     --closure=0)
 

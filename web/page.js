@@ -24,6 +24,7 @@
     verify: '',
     verifySeconds: 0,
     consoleText: '',
+    firstDrawn: 0,     // when the first frame was drawn, in ms since the page began to load
   };
   window.introPage = state;
 
@@ -69,7 +70,13 @@
     return plan;
   }
 
-  function draw(image) {
+  // The picture of a slot (src/web/page_show.h) into an image of ours, one for each size.
+  const images = {};
+  function draw(slot, width, height) {
+    const key = `${width}x${height}`;
+    const image = images[key] || (images[key] = new ImageData(width, height));
+    const rgba = module._web_rgba(slot);
+    image.data.set(module.HEAPU8.subarray(rgba, rgba + width * height * 4));
     shown = image;
     drawOn(context, image);
   }
@@ -88,8 +95,12 @@
     }
     prescaledContext.imageSmoothingEnabled = false;
     prescaledContext.drawImage(source, 0, 0, p.pw, p.ph);
-    target.fillStyle = '#000';
-    target.fillRect(0, 0, target.canvas.width, target.canvas.height);
+    // The bars stay black until the plan changes: the picture covers the rest every time.
+    if (target.canvas.filledFor !== planFor) {
+      target.fillStyle = '#000';
+      target.fillRect(0, 0, target.canvas.width, target.canvas.height);
+      target.canvas.filledFor = planFor;
+    }
     target.imageSmoothingEnabled = p.linear;
     target.imageSmoothingQuality = 'low';  // bilinear
     target.drawImage(prescaled, p.x, p.y, p.w, p.h);
@@ -103,7 +114,7 @@
     if (canvas.width === width && canvas.height === height) return;
     canvas.width = width;
     canvas.height = height;
-    if (shown && module) draw(shown);
+    if (shown && module) drawOn(context, shown);
   }
   new ResizeObserver(fitCanvas).observe(canvas);
 
@@ -181,10 +192,27 @@
       opened.node.port.postMessage({expecting: state.phase === 'playing'});
       if (state.sound === 'starting') state.sound = 'on';
     }, (error) => {
+      if (audio !== opened) return;  // closed for a context at another rate
       state.sound = 'unavailable';
       say(`The sound cannot start (${error.message}); the show plays without it.`);
     });
     if (c.state !== 'running' && !state.paused) c.resume().catch(() => {});
+  }
+
+  // The blocks as one, for one message to the worklet.
+  function joined(blocks) {
+    if (blocks.length === 1) return blocks[0];
+    let frames = 0;
+    for (const [left] of blocks) frames += left.length;
+    const left = new Float32Array(frames);
+    const right = new Float32Array(frames);
+    let at = 0;
+    for (const [l, r] of blocks) {
+      left.set(l, at);
+      right.set(r, at);
+      at += l.length;
+    }
+    return [left, right];
   }
 
   function post(target, [left, right]) {
@@ -222,7 +250,7 @@
       return;
     }
     if (audio.node) {
-      for (const block of outgoing) post(audio, block);
+      post(audio, joined(outgoing));
     } else {
       audio.waiting.push(...outgoing);
       let seconds = 0;
@@ -265,10 +293,8 @@
   }
 
   const page = {
-    frame(rgba, width, height, number, showAt) {
-      const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
-      image.number = number;
-      queue.push({image, at: showAt - offset + soundDelay()});
+    frame(slot, width, height, number, picture, showAt) {
+      queue.push({slot, width, height, number, picture, at: showAt - offset + soundDelay()});
     },
     sound(samples, rateMillihertz) {
       takeSound(samples, rateMillihertz);
@@ -306,16 +332,21 @@
     }
   }
 
+  let shownPicture = -1;
   function show(item) {
-    draw(item.image);
+    // A frame that shows the picture on the canvas again costs nothing.
+    if (item.picture !== shownPicture) draw(item.slot, item.width, item.height);
+    shownPicture = item.picture;
+    if (!state.firstDrawn) state.firstDrawn = performance.now();
     state.framesShown++;
-    state.frame = item.image.number;
+    state.frame = item.number;
   }
 
   // --- Controls ------------------------------------------------------------------------------
 
+  // Not while a question waits: the show stands still then anyway, and its wait does not count.
   function togglePause() {
-    if (state.phase !== 'playing' && state.phase !== 'waiting') return;
+    if (state.phase !== 'playing' && !state.paused) return;
     if (!state.paused) {
       frozenAt = now();
       state.paused = true;

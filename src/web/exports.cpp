@@ -46,6 +46,11 @@ EMSCRIPTEN_KEEPALIVE void web_key(int bios_key) {
     if (show) show->Key(static_cast<uint16_t>(bios_key));
 }
 
+// The picture in a slot that page_frame named, as RGBA for the canvas.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_rgba(int slot) {
+    return show ? show->Rgba(slot) : nullptr;
+}
+
 // A character key, as a plain US keyboard sends it.
 EMSCRIPTEN_KEEPALIVE void web_type(int ascii) {
     if (show) show->Key(pc::KeyForAscii(static_cast<char>(ascii)));

@@ -5,10 +5,9 @@
 #include <emscripten.h>
 
 // clang-format off
-EM_JS(void, page_frame, (const uint8_t* rgba, int width, int height, double number,
+EM_JS(void, page_frame, (int slot, int width, int height, double number, double picture,
                          double show_at), {
-    Module.page.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, number,
-                      show_at);
+    Module.page.frame(slot, width, height, number, picture, show_at);
 });
 
 EM_JS(void, page_sound, (const int16_t* samples, size_t frames, uint32_t rate_millihertz), {

@@ -17,9 +17,10 @@ enum class Wait : int {
 }  // namespace web
 
 extern "C" {
-// A frame of `width` x `height` RGBA pixels, to be shown at `show_at` (milliseconds on the
-// page's clock, performance.now()).
-void page_frame(const uint8_t* rgba, int width, int height, double number, double show_at);
+// Frame `number`, to be shown at `show_at` (milliseconds on the page's clock, performance.now()):
+// its picture, `width` x `height`, waits in slot `slot` for web_rgba, and is the picture of
+// frame `picture` (an earlier one when nothing on the screen has changed since).
+void page_frame(int slot, int width, int height, double number, double picture, double show_at);
 // Stereo 16-bit frames that are heard, at the card's output rate.
 void page_sound(const int16_t* samples, size_t frames, uint32_t rate_millihertz);
 // The text the show writes to DOS standard output or standard error.

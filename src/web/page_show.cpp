@@ -86,11 +86,26 @@ void PageShow::Play() {
 }
 
 void PageShow::Post(const pc::Frame& frame, double show_at) {
-    host::DrawFrame(frame, image_);
-    ToRgba(image_, rgba_);
     last_show_at_ = show_at;
-    page_frame(rgba_.data(), image_.width, image_.height, static_cast<double>(frame.number),
-               show_at);
+    const bool same = last_slot_ >= 0 && frame.mode == pc::Frame::Mode::Graphics &&
+                      frame.picture_version == last_version_;
+    if (!same) {
+        last_slot_ = next_slot_;
+        next_slot_ = (next_slot_ + 1) % kSlots;
+        host::DrawFrame(frame, slots_[static_cast<size_t>(last_slot_)]);
+        // A text frame's cursor blinks by the frame number, which the version does not follow.
+        last_version_ =
+            frame.mode == pc::Frame::Mode::Graphics ? frame.picture_version : ~uint64_t{0};
+        last_picture_ = frame.number;
+    }
+    const host::FrameImage& image = slots_[static_cast<size_t>(last_slot_)];
+    page_frame(last_slot_, image.width, image.height, static_cast<double>(frame.number),
+               static_cast<double>(last_picture_), show_at);
+}
+
+const uint8_t* PageShow::Rgba(int slot) {
+    ToRgba(slots_[static_cast<size_t>(slot % kSlots)], rgba_);
+    return rgba_.data();
 }
 
 void PageShow::OnFrame(const pc::Frame& frame) {

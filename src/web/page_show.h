@@ -4,6 +4,7 @@
 // exported calls (exports.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ class PageShow {
 
     // --- The page's side, between the waits ---
     void Key(uint16_t bios_key);
+    // The picture in `slot` as 8-bit RGBA, opaque, until the next call.
+    const uint8_t* Rgba(int slot);
     void SkipToNextEffect() { pacer_.SkipToNextEffect(); }
     // The page held the show (a pause) this long, or gave it this much more (a step: negative).
     void Discount(double milliseconds);
@@ -36,10 +39,21 @@ class PageShow {
     void Post(const pc::Frame& frame, double show_at);
     bool OnKeyWait();
 
+    // The pictures handed to the page and not yet shown: the machine runs at most kLead and the
+    // sound's latency ahead, about a dozen frames, so a slot is written again only long after
+    // the page has shown its picture or passed over it.
+    static constexpr int kSlots = 32;
+
     Address address_;
     host::Pacer pacer_;
     std::unique_ptr<pc::Machine> machine_;
-    host::FrameImage image_;
+    std::array<host::FrameImage, kSlots> slots_;
+    int next_slot_ = 0;
+    // The last picture handed over: a graphics frame with the same picture version shows it
+    // again, and the page need neither convert nor draw it.
+    int last_slot_ = -1;
+    uint64_t last_version_ = 0;
+    uint64_t last_picture_ = 0;
     std::vector<uint8_t> rgba_;
     pc::Frame snapshot_;
     // When the last frame handed over is to be shown: a snapshot goes after it.

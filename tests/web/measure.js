@@ -1,0 +1,96 @@
+// Measures the page (not a test): what it transfers gzipped, how soon the first question is
+// drawn, how fast ?verify runs, and how much of a core the page's renderer process takes
+// while the show plays. Medians of several runs; run it as `node tests/web/measure.js [RUNS]`
+// after scripts/web.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {siteDir, serve, launch, open, until} = require('./site.js');
+
+const runs = Number(process.argv[2] || 5);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const gzipped = (file) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, file))).length;
+const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+
+// The CPU time (user + system) of a process so far, in seconds.
+function cpuSeconds(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;  // utime, stime in clock ticks
+}
+
+// The renderer process of the browser that shows one page.
+function rendererPid(browser) {
+  const pids = [];
+  const walk = (pid) => {
+    for (const child of fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean)) {
+      const command = fs.readFileSync(`/proc/${child}/cmdline`, 'utf8');
+      if (command.includes('--type=renderer') && !command.includes('--extension-process')) pids.push(child);
+      walk(child);
+    }
+  };
+  walk(browser.process().pid);
+  return pids;
+}
+
+(async () => {
+  const play = ['index.html', 'page.js', 'sound_worklet.js', 'intro.js', 'intro.wasm'];
+  const playBytes = play.reduce((sum, file) => sum + gzipped(file), 0);
+  const digestBytes = gzipped('digests/seed1-y25.txt') + gzipped('digests/seed1-n.txt');
+  console.log(`transfer, gzipped: to play ${kb(playBytes)} (intro.wasm ${kb(gzipped('intro.wasm'))}), ` +
+              `with ?verify's digests ${kb(playBytes + digestBytes)}`);
+
+  const site = await serve();
+  const firsts = [];
+  const verifies = [];
+  const cpu = [];
+  try {
+    // Each in a browser of its own, so that the renderer measured has only the one page.
+    const inBrowser = async (work) => {
+      const browser = await launch();
+      try {
+        return await work(browser);
+      } finally {
+        await browser.close();
+      }
+    };
+    for (let i = 0; i < runs; i++) {
+      firsts.push(await inBrowser(async (browser) => {
+        const page = await open(browser, `${site.url}?seed=1`);
+        await until(page, (s) => s.firstDrawn > 0);
+        return page.evaluate(() => window.introPage.firstDrawn);
+      }));
+      verifies.push(await inBrowser(async (browser) => {
+        const page = await open(browser, `${site.url}?verify`);
+        await until(page, (s) => s.phase === 'verified' || s.phase === 'failed', 120000);
+        return page.evaluate(() => window.introPage.verifySeconds);
+      }));
+      // Ten seconds of the maze walk with its sound, after the questions.
+      cpu.push(await inBrowser(async (browser) => {
+        const page = await open(browser, `${site.url}?seed=1`);
+        await until(page, (s) => s.phase === 'waiting');
+        for (const key of ['y', '2', '5']) await page.keyboard.press(key);
+        await until(page, (s) => s.sound === 'on' && s.framesShown > 30, 10000).catch(async (e) => { console.log(await page.evaluate(() => JSON.stringify(window.introPage))); throw e; });
+        const pids = rendererPid(browser);
+        const before = pids.map(cpuSeconds);
+        const begin = performance.now();
+        await sleep(10000);
+        const seconds = (performance.now() - begin) / 1000;
+        const used = pids.map(cpuSeconds).reduce((sum, t, j) => sum + t - before[j], 0);
+        return 100 * used / seconds;
+      }));
+    }
+  } finally {
+    await site.close();
+  }
+  console.log(`first question drawn: ${median(firsts).toFixed(0)} ms after the page began to load`);
+  console.log(`?verify: ${median(verifies).toFixed(2)} s for 274.2 s of show, ` +
+              `${(274.2 / median(verifies)).toFixed(0)}x real time`);
+  console.log(`while playing: the renderer takes ${median(cpu).toFixed(1)} % of one core`);
+  console.log(`(medians of ${runs} runs)`);
+})();
