@@ -309,6 +309,7 @@
     wait(why, milliseconds, wakeUp) {
       waiting = {why, wakeUp};
       flushSound();
+      keepTicking();
       if (why === Wait.Busy) channel.port2.postMessage(0);
       setPhase(why === Wait.Key ? 'waiting' : 'playing');
     },
@@ -320,9 +321,18 @@
     },
   };
 
-  function tick() {
+  // At each display frame while the show runs: the frame that is due, then the show's turn.
+  // Paused, ended, or at a question whose screen is drawn, the page rests until a key or a
+  // button: a page that asks for every display frame costs Chromium a few % of a core.
+  let ticking = false;
+  function keepTicking() {
+    if (ticking || !module) return;
+    ticking = true;
     requestAnimationFrame(tick);
-    if (!module) return;
+  }
+
+  function tick() {
+    ticking = false;
     if (!state.paused) {
       const t = now();
       let due = null;
@@ -330,6 +340,8 @@
       if (due) show(due);
       wake(Wait.Frame);
     }
+    const atQuestion = waiting && waiting.why === Wait.Key && queue.length === 0;
+    if (!state.paused && state.phase !== 'ended' && !atQuestion) keepTicking();
   }
 
   let shownPicture = -1;
@@ -357,6 +369,7 @@
       state.paused = false;
       module._web_discount(offset - before);
       if (audio) audio.context.resume();
+      keepTicking();
     }
     $('pause').setAttribute('aria-pressed', String(state.paused));
     $('pause').textContent = state.paused ? 'Resume' : 'Pause';
@@ -429,6 +442,7 @@
     }
     startSound();
     wake(Wait.Key);
+    keepTicking();
     return true;
   }
 
@@ -541,7 +555,6 @@
       .then((loaded) => {
         module = loaded;
         fitCanvas();
-        requestAnimationFrame(tick);
         if (params.has('verify')) {
           verify().catch((e) => fail(`Verifying failed: ${e.message}`));
         } else {

@@ -123,12 +123,34 @@ test('a bad address says what is wrong, as the command line would, and plays not
   }
 });
 
-test('?from starts at its effect with the keys of ?keys', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=rotozoom`);
+test('?from starts at its effect with the keys of ?keys, and F2 goes on to the next', async () => {
+  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=Rotozoom`);
   await until(page, (s) => s.effect === 'rotozoom' && s.framesShown > 10);
-  const {timeline} = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout
-      .match(/^rotozoom\s+(?<timeline>\d+)/m).groups;
-  assert.ok(await page.evaluate(() => window.introPage.frame) >= Number(timeline));
+  const timeline = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout;
+  const first = (name) => Number(timeline.match(new RegExp(`^${name}\\s+(\\d+)`, 'm'))[1]);
+  assert.ok(await page.evaluate(() => window.introPage.frame) >= first('rotozoom'));
+  await page.keyboard.press('F2');
+  await until(page, (s, landscape) => s.effect === 'landscape' && s.frame >= landscape, 10000,
+              first('landscape'));
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('on a touch screen a row of keys answers the questions', async () => {
+  const page = await open(browser, `${site.url}?seed=1`);
+  await until(page, (s) => s.phase === 'waiting');
+  assert.equal(await page.$eval('#touch', (row) => getComputedStyle(row).display), 'none');
+  await page.touchscreen.tap(400, 300);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('touch')).display !== 'none');
+  for (const key of ['Y', '2', '5']) {
+    const box = await page.evaluate((k) => {
+      const button = [...document.querySelectorAll('#touch button')].find((b) => b.textContent === k);
+      const r = button.getBoundingClientRect();
+      return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+    }, key);
+    await page.touchscreen.tap(box.x, box.y);
+  }
+  await until(page, (s) => s.effect === 'maze-walk');
+  assert.match(await page.evaluate(() => window.introPage.consoleText), /Irq\? \(2,3,5,7,11,12,15\) 5/);
   await page.close();
 });
