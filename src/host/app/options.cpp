@@ -66,7 +66,7 @@ bool ParseRange(std::string_view text, FrameRange& range) {
 }
 
 // "1024x768": a 4:3 picture with an even height, as yuv420p needs, in the range a video
-// file takes.
+// file takes; or "640x400", the show's own pixels.
 bool ParseVideoSize(std::string_view text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
     int w = 0, h = 0;
@@ -75,7 +75,9 @@ bool ParseVideoSize(std::string_view text, int& width, int& height) {
         return false;
     }
     // The bounds first: within them the products below cannot overflow.
-    if (w < 320 || w > 3840 || h < 240 || h > 2880 || w * 3 != h * 4 || h % 2 != 0) return false;
+    if (w < 320 || w > 3840 || h < 240 || h > 2880) return false;
+    const bool own = w == 640 && h == 400;
+    if (!own && (w * 3 != h * 4 || h % 2 != 0)) return false;
     width = w;
     height = h;
     return true;
@@ -229,11 +231,13 @@ constexpr OptionRow kOptions[] = {
      "a file name ending in .mkv or .mp4"},
     {.name = "--record-size",
      .value = "WxH",
-     .help = "the video's picture size, 4:3, from 320x240 to 3840x2880 (default 1600x1200, "
-             "where a 320 x 200 pixel is 5 x 6)",
+     .help = "the video's picture size: 640x400, the show's own pixels shown at 4:3 (the "
+             "default for .mkv), or 4:3 on square pixels from 320x240 to 3840x2880 (1600x1200, "
+             "where a 320 x 200 pixel is 5 x 6, the default for .mp4)",
      .set = [](const OptionRow&, std::string_view value,
                Options& o) { return ParseVideoSize(value, o.record_width, o.record_height); },
-     .needs = "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768",
+     .needs = "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768, "
+              "or 640x400",
      .with = kWithRecord},
     {.name = "--stems",
      .value = "DIR",

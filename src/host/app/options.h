@@ -25,8 +25,8 @@ struct Options {
     bool timeline = false;
     std::string wav_path;     // empty: no WAV file
     std::string record_path;  // empty: no video; else it ends in .mkv or .mp4
-    int record_width = 1600;  // 4:3
-    int record_height = 1200;
+    int record_width = 0;     // 4:3, or 640 x 400; 0: the container's own size
+    int record_height = 0;
     std::string contact_sheet_path;  // empty: no contact sheet
     int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems

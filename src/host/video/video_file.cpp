@@ -30,9 +30,10 @@ constexpr int64_t kAacBitRate = 256000;
 
 // FFV1 cuts a picture into rows and columns of slices, with at least as many columns as rows
 // and fewer than twice as many. Its slice threads take the slices one by one as they come
-// free, so a few slices for each thread keep them all busy to the end of the picture, where
-// one slice each would leave most waiting for the slowest.
-constexpr int kFfv1SlicesPerThread = 4;
+// free, so two slices for each thread keep them all busy to the end of the picture, where
+// one slice each would leave most waiting for the slowest; each slice more costs a little
+// in the file (at 640 x 400, 4 a thread made it 2 % larger).
+constexpr int kFfv1SlicesPerThread = 2;
 
 int Ffv1Slices(int threads) {
     const int wanted = std::max(1, threads) * kFfv1SlicesPerThread;
@@ -132,6 +133,41 @@ void ToYuv420(const SharpScaler& scaler, uint32_t* scratch, AVFrame& yuv) {
 
 }  // namespace
 
+const FormatCodecs& CodecsOf(VideoFormat format) {
+    static constexpr FormatCodecs kMatroska{
+        .container = "matroska",
+        .picture_codec = "ffv1",
+        .sound_codec = "flac",
+        .pixel_format = AV_PIX_FMT_0RGB32,
+        .sample_format = AV_SAMPLE_FMT_S16,
+        // Each mode-13h pixel 2 x 2, each text pixel 1 x 1: every pixel of the show, once.
+        .width = 640,
+        .height = 400,
+        .intra_only = true,
+        .bt709 = false,
+    };
+    static constexpr FormatCodecs kMp4{
+        .container = "mp4",
+        .picture_codec = "libx264",
+        .sound_codec = "aac",
+        .pixel_format = AV_PIX_FMT_YUV420P,
+        .sample_format = AV_SAMPLE_FMT_FLTP,
+        // Square pixels, for the players and sites that ignore a file's pixel shape; a
+        // mode-13h pixel is 5 x 6.
+        .width = 1600,
+        .height = 1200,
+        .intra_only = false,
+        .bt709 = true,
+    };
+    return format == VideoFormat::Matroska ? kMatroska : kMp4;
+}
+
+PixelAspect PixelAspectOf(int width, int height) {
+    AVRational aspect{};
+    av_reduce(&aspect.num, &aspect.den, int64_t{4} * height, int64_t{3} * width, INT32_MAX);
+    return {aspect.num, aspect.den};
+}
+
 void FrameDeleter::operator()(AVFrame* frame) const {
     av_frame_free(&frame);
 }
@@ -179,8 +215,8 @@ FramePtr FramePool::Get() {
 }
 
 PictureConverter::PictureConverter(VideoFormat format, int width, int height)
-    : format_(format),
-      pool_(format == VideoFormat::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_0RGB32, width, height),
+    : codecs_(CodecsOf(format)),
+      pool_(codecs_.pixel_format, width, height),
       scaler_(width, height),
       scratch_(2 * static_cast<size_t>(width)) {}
 
@@ -188,16 +224,12 @@ PictureConverter::~PictureConverter() = default;
 
 FramePtr PictureConverter::Make(const FrameImage& image, int64_t pts) {
     FramePtr frame = pool_.Get();
-    if (format_ == VideoFormat::Matroska) {
-        // FFV1 takes the pixels as they are.
-        scaler_.Scale(image, reinterpret_cast<uint32_t*>(frame->data[0]), frame->linesize[0]);
-    } else {
+    if (codecs_.bt709) {
         scaler_.Prepare(image);
         ToYuv420(scaler_, scratch_.data(), *frame);
-        frame->color_range = AVCOL_RANGE_MPEG;
-        frame->colorspace = AVCOL_SPC_BT709;
-        frame->color_primaries = AVCOL_PRI_BT709;
-        frame->color_trc = AVCOL_TRC_BT709;
+    } else {
+        // FFV1 takes the pixels as they are.
+        scaler_.Scale(image, reinterpret_cast<uint32_t*>(frame->data[0]), frame->linesize[0]);
     }
     frame->pts = pts;
     return frame;
@@ -206,8 +238,8 @@ FramePtr PictureConverter::Make(const FrameImage& image, int64_t pts) {
 std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width, int height,
                                        int threads, std::string& error) {
     QuietLibraries();
-    const bool mkv = format == VideoFormat::Matroska;
-    const char* name = kind == Kind::Picture ? (mkv ? "ffv1" : "libx264") : (mkv ? "flac" : "aac");
+    const FormatCodecs& codecs = CodecsOf(format);
+    const char* name = kind == Kind::Picture ? codecs.picture_codec : codecs.sound_codec;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec) {
         error = std::string("the FFmpeg libraries have no ") + name + " encoder";
@@ -222,23 +254,26 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
     if (kind == Kind::Picture) {
         context->width = width;
         context->height = height;
-        context->sample_aspect_ratio = AVRational{1, 1};
+        const PixelAspect aspect = PixelAspectOf(width, height);
+        context->sample_aspect_ratio = AVRational{aspect.num, aspect.den};
         context->time_base = kPictureTimeBase;
         context->framerate = kRefreshRate;
-        if (mkv) {
-            context->pix_fmt = AV_PIX_FMT_0RGB32;
+        context->pix_fmt = static_cast<AVPixelFormat>(codecs.pixel_format);
+        if (codecs.bt709) {
+            // The encoder writes these into the stream, and the container copies them.
+            context->color_range = AVCOL_RANGE_MPEG;
+            context->colorspace = AVCOL_SPC_BT709;
+            context->color_primaries = AVCOL_PRI_BT709;
+            context->color_trc = AVCOL_TRC_BT709;
+        }
+        if (codecs.intra_only) {
             context->gop_size = 1;
             context->level = 3;
             context->slices = Ffv1Slices(threads);
             // Golomb-Rice codes the long runs of a scaled-up picture in little time.
             av_opt_set(context->priv_data, "coder", "rice", 0);
         } else {
-            context->pix_fmt = AV_PIX_FMT_YUV420P;
             context->gop_size = kKeyFrameInterval;
-            context->color_range = AVCOL_RANGE_MPEG;
-            context->colorspace = AVCOL_SPC_BT709;
-            context->color_primaries = AVCOL_PRI_BT709;
-            context->color_trc = AVCOL_TRC_BT709;
             av_opt_set(context->priv_data, "preset", "ultrafast", 0);
             av_opt_set(context->priv_data, "crf", kQuality, 0);
         }
@@ -246,8 +281,8 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
         context->sample_rate = kSoundRate;
         context->time_base = kSoundTimeBase;
         av_channel_layout_default(&context->ch_layout, 2);
-        context->sample_fmt = mkv ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
-        if (!mkv) context->bit_rate = kAacBitRate;
+        context->sample_fmt = static_cast<AVSampleFormat>(codecs.sample_format);
+        if (format == VideoFormat::Mp4) context->bit_rate = kAacBitRate;
     }
     if (const int code = avcodec_open2(context, codec, nullptr); code < 0) {
         error = std::string("cannot start the ") + name + " encoder: " + ErrorText(code);
@@ -287,13 +322,13 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
     QuietLibraries();
     std::unique_ptr<VideoFile> file(new VideoFile);
     file->path_ = path;
-    const bool mkv = format == VideoFormat::Matroska;
+    const FormatCodecs& codecs = CodecsOf(format);
     auto fail = [&](const std::string& what, int code) {
         error = "cannot write " + path + ": " + what + (code < 0 ? ": " + ErrorText(code) : "");
         return nullptr;
     };
-    if (avformat_alloc_output_context2(&file->format_, nullptr, mkv ? "matroska" : "mp4",
-                                       path.c_str()) < 0) {
+    if (avformat_alloc_output_context2(&file->format_, nullptr, codecs.container, path.c_str()) <
+        0) {
         return fail("no such container in the FFmpeg libraries", 0);
     }
     file->sound_ = Encoder::Open(format, Encoder::Kind::Sound, 0, 0, 1, error);
@@ -304,7 +339,7 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
         avcodec_parameters_from_context(stream->codecpar, encoder->Context());
         stream->time_base = encoder->Context()->time_base;
         if (encoder == &picture) {
-            stream->sample_aspect_ratio = AVRational{1, 1};
+            stream->sample_aspect_ratio = encoder->Context()->sample_aspect_ratio;
             stream->avg_frame_rate = kRefreshRate;
         }
     }
@@ -315,7 +350,7 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
     // alone, MP4 is written as self-contained fragments of at most a second.
     file->format_->flush_packets = 1;
     AVDictionary* options = nullptr;
-    if (mkv) {
+    if (format == VideoFormat::Matroska) {
         av_dict_set(&options, "cluster_time_limit", "1000", 0);
     } else {
         av_dict_set(&options, "movflags", "frag_keyframe+delay_moov+default_base_moof", 0);

@@ -27,6 +27,32 @@ constexpr int kSoundRate = 48000;
 // H.264 starts afresh with a key frame every two seconds of mode 13h.
 constexpr int kKeyFrameInterval = 140;
 
+// All that sets the two kinds of file apart, in one place.
+struct FormatCodecs {
+    const char* container;  // FFmpeg's names
+    const char* picture_codec;
+    const char* sound_codec;
+    int pixel_format;   // the AVPixelFormat the picture encoder takes
+    int sample_format;  // the AVSampleFormat the sound encoder takes
+    // The picture's size when the user gives none.
+    int width;
+    int height;
+    // Every picture coded on its own: a repeated frame is the same bytes again, and encoders
+    // can share the frames one by one. Else they take runs that start with a key frame.
+    bool intra_only;
+    // Full-range RGB made limited-range BT.709 YCbCr, which the file says.
+    bool bt709;
+};
+const FormatCodecs& CodecsOf(VideoFormat format);
+
+// The shape of a file's pixels that shows its picture at 4:3: 1:1 for a 4:3 size, 5:6 for
+// the show's own 640 x 400.
+struct PixelAspect {
+    int num = 1;
+    int den = 1;
+};
+PixelAspect PixelAspectOf(int width, int height);
+
 // Owned FFmpeg objects.
 struct FrameDeleter {
     void operator()(AVFrame* frame) const;
@@ -68,7 +94,7 @@ class PictureConverter {
     FramePtr Make(const FrameImage& image, int64_t pts);
 
   private:
-    VideoFormat format_;
+    const FormatCodecs& codecs_;
     FramePool pool_;
     SharpScaler scaler_;
     std::vector<uint32_t> scratch_;  // two rows, for blended ones

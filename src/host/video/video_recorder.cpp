@@ -23,12 +23,15 @@ namespace {
 // Sound that comes before the first recorded frame is kept this long, for the part of it
 // that may still lie under that frame.
 constexpr size_t kEarlySoundSeconds = 2;
-// An FFV1 encoder keeps a buffer for the largest packet it could ever make, some 150 bytes a
-// pixel (300 MB at 1600 x 1200): so there are at most two, each coding its slices on many
-// threads. One alone would save 300 MB, but every picture waits for the last of its slices:
-// on a busy machine one of them is always late, and the one encoder took 1.6 times as long.
-constexpr int kMaxFfv1Encoders = 2;
-constexpr int kThreadsPerFfv1Encoder = 6;
+// An FFV1 encoder keeps a buffer for the largest packet it could ever make, some 165 bytes a
+// pixel as measured (42 MB at 640 x 400, 320 MB at 1600 x 1200): so there are as many as fit
+// in this, and never fewer than two, each coding its slices on a few threads. Fewer threads
+// on more encoders wait less for the last slice of each picture; one encoder alone at
+// 1600 x 1200 took 1.6 times as long as two.
+constexpr int64_t kFfv1EncoderMemory = 180'000'000;
+constexpr int64_t kFfv1BytesPerPixel = 165;
+constexpr int kMinFfv1Encoders = 2;
+constexpr int kThreadsPerFfv1Encoder = 3;
 // x264's frame threads wait on one another's rows and on the one that feeds them: beyond
 // about five, more of them add little, and a lane of its own does better.
 constexpr int kThreadsPerX264 = 3;
@@ -84,6 +87,11 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         return;
     }
     format_ = *format;
+    codecs_ = &CodecsOf(format_);
+    if (settings_.width == 0 || settings_.height == 0) {
+        settings_.width = codecs_->width;
+        settings_.height = codecs_->height;
+    }
     std::string error;
     lock_ = OpenLockedOutput(settings.path, error);
     if (lock_ < 0) {
@@ -92,8 +100,11 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     }
     const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
     int lanes = 1;
-    if (format_ == VideoFormat::Matroska) {
-        lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, kMaxFfv1Encoders);
+    if (codecs_->intra_only) {
+        const int64_t each = kFfv1BytesPerPixel * settings_.width * settings_.height;
+        const auto fit =
+            static_cast<int>(std::max<int64_t>(kMinFfv1Encoders, kFfv1EncoderMemory / each));
+        lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, fit);
     } else {
         lanes = std::max(1, threads / kThreadsPerX264);
         run_frames_ = kKeyFrameInterval;
@@ -268,7 +279,7 @@ void VideoRecorder::Encode() {
     // The coding thread and the codec's own threads, started from this one, inherit its
     // niceness.
     if (settings_.live) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLiveNiceness);
-    const bool mkv = format_ == VideoFormat::Matroska;
+    const bool mkv = codecs_->intra_only;
     FeedQueue feeds;
     std::thread coder([&] { Code(feeds); });
     PictureConverter converter(format_, settings_.width, settings_.height);
@@ -321,7 +332,7 @@ void VideoRecorder::Encode() {
 }
 
 void VideoRecorder::Code(FeedQueue& feeds) {
-    const bool mkv = format_ == VideoFormat::Matroska;
+    const bool mkv = codecs_->intra_only;
     std::unique_ptr<Encoder> encoder;
     std::vector<PacketPtr> packets;
     std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
@@ -395,7 +406,7 @@ void VideoRecorder::Write() {
 
 void VideoRecorder::WriteFrame(Job& job) {
     packets_.clear();
-    if (format_ == VideoFormat::Matroska && job.repeat) {
+    if (codecs_->intra_only && job.repeat) {
         // Every FFV1 frame stands alone, so a repeated one is the same bytes again.
         for (const PacketPtr& packet : last_packets_) {
             packets_.emplace_back(av_packet_clone(packet.get()));
@@ -403,7 +414,7 @@ void VideoRecorder::WriteFrame(Job& job) {
         }
     } else {
         packets_ = std::move(job.packets);
-        if (format_ == VideoFormat::Matroska) {
+        if (codecs_->intra_only) {
             last_packets_.clear();
             for (const PacketPtr& packet : packets_)
                 last_packets_.emplace_back(av_packet_clone(packet.get()));

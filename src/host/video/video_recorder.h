@@ -31,8 +31,10 @@ class VideoRecorder : public Recorder {
   public:
     struct Settings {
         std::string path;  // .mkv or .mp4
-        int width = 1600;  // 4:3; a mode-13h pixel is 5 x 6 at the default
-        int height = 1200;
+        // 4:3 on square pixels, or the show's own 640 x 400; 0: the format's own size
+        // (FormatCodecs).
+        int width = 0;
+        int height = 0;
         FrameRange frames;
         int threads = 0;          // for encoding; 0: one for each processor this process may use
         size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show
@@ -86,6 +88,7 @@ class VideoRecorder : public Recorder {
 
     Settings settings_;
     VideoFormat format_ = VideoFormat::Matroska;
+    const FormatCodecs* codecs_ = nullptr;
     std::unique_ptr<VideoFile> file_;
     std::string setup_;  // the picture codec's set-up in the file, which every encoder has
     int encoder_threads_ = 0;

@@ -69,6 +69,13 @@ TEST(Options, EachOptionSetsItsField) {
              o.record_width = 3840;
              o.record_height = 2880;
          })},
+        // Or the show's own pixels, which the file shows at 4:3; without a size, the format's.
+        {{"--record", "a.mp4", "--record-size", "640x400"}, With([](Options& o) {
+             o.record_path = "a.mp4";
+             o.record_width = 640;
+             o.record_height = 400;
+         })},
+        {{"--record", "a.mkv"}, With([](Options& o) { o.record_path = "a.mkv"; })},
         // Ports in the forms a DOS user writes them.
         {{"--gus-port", "240"}, With([](Options& o) { o.gus_port = 0x240; })},
         {{"--gus-port=0x260"}, With([](Options& o) { o.gus_port = 0x260; })},
@@ -170,6 +177,7 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         // Sizes whose products overflow an int: 4 x 1073742064 wraps to 960, 3 x 320.
         {{"--record-size", "320x1073742064"}, "--record-size needs a 4:3 size"},
         {{"--record-size", "2000000000x1500000000"}, "--record-size needs a 4:3 size"},
+        {{"--record-size", "640x401"}, "--record-size needs a 4:3 size"},
         {{"--contact-sheet-frames", "0"}, "--contact-sheet-frames needs a whole number from 1"},
         {{"--contact-sheet", "show.jpg"}, "--contact-sheet needs a file name ending in .png"},
         {{"--contact-sheet", "png"}, "--contact-sheet needs a file name ending in .png"},

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/record/png_file.h"
 #include "host/record/sharp_scaler.h"
 #include "support/decoded_video.h"
 #include "support/intro_process.h"
@@ -59,8 +60,9 @@ class VideoRecorderTest : public ::testing::Test {
     }
 
     // Records frames 0 to `count` - 1 with their sound (see Feed).
-    std::string Record(const char* extension, int count, int click_frame = 4, int width = 1600,
-                       int height = 1200) {
+    // At `width` x `height`, or (0 x 0) the format's own size.
+    std::string Record(const char* extension, int count, int click_frame = 4, int width = 0,
+                       int height = 0) {
         const std::string path = base.string() + extension;
         VideoRecorder recorder(Settings(path, width, height));
         EXPECT_EQ(recorder.Failure(), "");
@@ -114,7 +116,23 @@ size_t Peak(const std::vector<int16_t>& samples) {
     return at;
 }
 
-TEST_F(VideoRecorderTest, MatroskaHoldsEveryPixelAtItsTimeWithTheSoundBelow) {
+// The show's colour of each pixel of a `width` x `height` picture of `image`, where each of
+// its pixels is a whole block.
+std::vector<uint32_t> Blocks(const FrameImage& image, int width, int height) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y * image.height / height * image.width +
+                                                 x * image.width / width);
+            const uint8_t* c = &image.dac[image.indices[i] * 3u];
+            pixels.push_back(uint32_t{DacTo8(c[0])} << 16 | uint32_t{DacTo8(c[1])} << 8 |
+                             DacTo8(c[2]));
+        }
+    }
+    return pixels;
+}
+
+TEST_F(VideoRecorderTest, MatroskaHoldsEveryPixelOfTheShowAtItsTimeWithTheSoundBelow) {
     const int kFrames = 12;
     const DecodedVideo video = DecodeVideo(Record(".mkv", kFrames), true);
     ASSERT_TRUE(video.opened);
@@ -122,32 +140,47 @@ TEST_F(VideoRecorderTest, MatroskaHoldsEveryPixelAtItsTimeWithTheSoundBelow) {
     EXPECT_EQ(video.picture_codec, "ffv1");
     EXPECT_EQ(video.sound_codec, "flac");
     EXPECT_EQ(video.sound_rate, 48000);
-    // 4:3 on square pixels.
-    EXPECT_EQ(video.width, 1600);
-    EXPECT_EQ(video.height, 1200);
-    EXPECT_EQ(av_cmp_q(video.aspect, AVRational{1, 1}), 0);
+    // The show's own 640 x 400, its pixels 5:6 so that it shows 4:3.
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(video.height, 400);
+    EXPECT_EQ(av_cmp_q(video.aspect, AVRational{5, 6}), 0);
     // Matroska counts in milliseconds: each frame at its own time from the first, rounded.
     ASSERT_EQ(video.pts.size(), size_t{kFrames});
     EXPECT_EQ(av_cmp_q(video.picture_time_base, AVRational{1, 1000}), 0);
     for (int n = 0; n < kFrames; ++n)
         EXPECT_EQ(video.pts[static_cast<size_t>(n)], std::llround(n * kRefresh / 1e6)) << n;
 
-    // The pictures are the frames' own pixels: graphics 5 x 6 each, text through the scaler
-    // (a repeated frame too).
+    // The pictures are the frames' own pixels: each mode-13h pixel 2 x 2, each text pixel
+    // once (a repeated frame too).
     ASSERT_EQ(video.pixels.size(), size_t{kFrames});
-    SharpScaler scaler(1600, 1200);
-    std::vector<uint32_t> expected(1600 * 1200);
     for (int n : {0, 2, 3, 6, 11}) {
         FrameImage image;
         DrawFrame(*MakeFrame(static_cast<uint64_t>(n)), image);
-        scaler.Scale(image, expected.data(), 1600 * 4);
-        EXPECT_TRUE(video.pixels[static_cast<size_t>(n)] == expected) << "frame " << n;
+        EXPECT_TRUE(video.pixels[static_cast<size_t>(n)] == Blocks(image, 640, 400))
+            << "frame " << n;
     }
 
     // The sound lasts as long as the pictures, within one sample, and the click of frame 4
     // sounds at frame 4's time.
     EXPECT_NEAR(static_cast<double>(video.left.size()), kFrames * kRefresh / 1e9 * 48000, 1.0);
     EXPECT_NEAR(static_cast<double>(Peak(video.left)), 4 * kRefresh / 1e9 * 48000, 2.0);
+}
+
+// --record-size: square pixels at the size asked for, the frames through the sharp scaler.
+TEST_F(VideoRecorderTest, MatroskaAtAGivenSizeHasSquarePixels) {
+    const DecodedVideo video = DecodeVideo(Record(".mkv", 8, 4, 1600, 1200), true);
+    EXPECT_EQ(video.width, 1600);
+    EXPECT_EQ(video.height, 1200);
+    EXPECT_EQ(av_cmp_q(video.aspect, AVRational{1, 1}), 0);
+    ASSERT_EQ(video.pixels.size(), 8u);
+    SharpScaler scaler(1600, 1200);
+    std::vector<uint32_t> expected(1600 * 1200);
+    for (int n : {2, 6}) {
+        FrameImage image;
+        DrawFrame(*MakeFrame(static_cast<uint64_t>(n)), image);
+        scaler.Scale(image, expected.data(), 1600 * 4);
+        EXPECT_TRUE(video.pixels[static_cast<size_t>(n)] == expected) << "frame " << n;
+    }
 }
 
 TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
