@@ -172,6 +172,9 @@ bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
 
 constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet"};
 constexpr std::string_view kWithRecord[] = {"--record"};
+constexpr std::string_view kWithKeys[] = {"--keys"};
+// The rates video sites keep as they are.
+constexpr int kRecordRates[] = {24, 25, 30, 50, 60};
 constexpr std::string_view kWithContactSheet[] = {"--contact-sheet"};
 
 // Every option, in the order --help lists them. A new one is its field in Options and a row
@@ -189,6 +192,14 @@ constexpr OptionRow kOptions[] = {
          o.keys = UnescapeKeys(value);
          return true;
      }},
+    {.name = "--type-interval",
+     .value = "MS",
+     .help = "types the keys of --keys one every MS milliseconds of the show's time, the first "
+             "MS after power-on, so that a recording shows the questions being answered, 0 to "
+             "10000 (default 0: all at once)",
+     .set = SetNumber<&Options::type_interval>,
+     .range = {0, 10000},
+     .with = kWithKeys},
     {"--seed", "N", "fixes the time of day at power-on, so every run is the same bit for bit",
      [](const OptionRow&, std::string_view value, Options& o) {
          uint64_t seed = 0;
@@ -238,6 +249,20 @@ constexpr OptionRow kOptions[] = {
                Options& o) { return ParseVideoSize(value, o.record_width, o.record_height); },
      .needs = "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768, "
               "or 640x400",
+     .with = kWithRecord},
+    {.name = "--record-rate",
+     .value = "R",
+     .help = "the video's frames a second, 24, 25, 30, 50 or 60, for sites that re-time any "
+             "other rate: each frame is the one a display of that rate would show at its time "
+             "(default: the VGA's own 70.086, every frame once)",
+     .set =
+         [](const OptionRow& row, std::string_view value, Options& o) {
+             return SetNumber<&Options::record_rate>(row, value, o) &&
+                    std::find(std::begin(kRecordRates), std::end(kRecordRates), o.record_rate) !=
+                        std::end(kRecordRates);
+         },
+     .needs = "24, 25, 30, 50 or 60",
+     .range = {24, 60},
      .with = kWithRecord},
     {.name = "--stems",
      .value = "DIR",

@@ -18,6 +18,7 @@ namespace host {
 struct Options {
     bool headless = false;
     std::string keys;              // typed before the start, '\r' already made Enter
+    int type_interval = 0;         // ms of virtual time between those keys; 0: all at once
     std::optional<uint32_t> seed;  // BIOS ticks at power-on; the real time of day without
     std::string png_dir;           // empty: no PNG frames
     FrameRange frames;             // which frames --png and --hash record
@@ -27,6 +28,7 @@ struct Options {
     std::string record_path;  // empty: no video; else it ends in .mkv or .mp4
     int record_width = 0;     // 4:3, or 640 x 400; 0: the container's own size
     int record_height = 0;
+    int record_rate = 0;             // frames a second of the video; 0: every frame at its own time
     std::string contact_sheet_path;  // empty: no contact sheet
     int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems

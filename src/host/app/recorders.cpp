@@ -101,6 +101,7 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         settings.width = options.record_width;
         settings.height = options.record_height;
         settings.frames = options.frames;
+        settings.rate = options.record_rate;
         settings.live = !options.headless;
         settings.say = std::move(say);
         Keep(recorders, error, LoadVideoRecorder(settings, error));

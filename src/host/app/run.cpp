@@ -80,7 +80,11 @@ int Session::Run() {
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
     if (pc::Gus* card = machine_->gus(); card && recorders_.KeepsVoices())
         card->KeepVoiceOutput(true);
-    machine_->keyboard().Type(options_.keys.c_str());
+    if (options_.type_interval > 0) {
+        typist_.emplace(options_.keys, pc::Time{1'000'000} * options_.type_interval);
+    } else {
+        machine_->keyboard().Type(options_.keys.c_str());
+    }
     keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
                            [this] { keys_->EndOfInput(); });
@@ -178,6 +182,7 @@ pc::MachineHooks Session::MakeHooks() {
 }
 
 void Session::OnFrame(const pc::Frame& frame) {
+    if (typist_) typist_->TypeDue(frame.time, machine_->keyboard());
     frames_.store(frame.number + 1, std::memory_order_relaxed);
     if (!machine_->gus()) PlaySilence(frame.time);
     // Shut while skipping to an effect: the frame is neither shown nor recorded.

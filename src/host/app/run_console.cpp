@@ -30,6 +30,11 @@ void Session::SayAside(const std::string& text) {
 }
 
 bool Session::OnKeyWait() {
+    // The next key is on its way: the show's time goes on, and its frames with it.
+    if (typist_ && typist_->Pending()) {
+        typist_->TypeDue(machine_->Now(), machine_->keyboard());
+        return true;
+    }
     if (windowed_) {
         // Virtual time stands still while the show waits, so no frame would show the prompt
         // it has just written: show the screen as it is now.

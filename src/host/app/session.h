@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "host/app/timeline.h"
 #include "host/app/watchdog.h"
 #include "host/console/key_feed.h"
+#include "host/console/key_typist.h"
 #include "host/console/progress_line.h"
 #include "host/console/terminal.h"
 #include "host/record/silent_card.h"
@@ -124,6 +126,7 @@ class Session {
     Pacer pacer_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<KeyFeed> keys_;
+    std::optional<KeyTypist> typist_;  // --type-interval: --keys typed as the show goes on
     pc::Frame snapshot_;  // the machine's thread's, at a wait for a key
     pc::Frame taken_;     // the main thread's, taken from the mailbox
     FrameImage shown_;

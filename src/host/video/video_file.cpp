@@ -17,7 +17,6 @@ extern "C" {
 namespace host {
 namespace {
 
-constexpr AVRational kPictureTimeBase{1, kPictureTicksPerSecond};
 constexpr AVRational kSoundTimeBase{1, kSoundRate};
 // The mode-13h refresh in picture ticks: 800 x 449 dots at 25.175 MHz.
 constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
@@ -236,7 +235,7 @@ FramePtr PictureConverter::Make(const FrameImage& image, int64_t pts) {
 }
 
 std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width, int height,
-                                       int threads, std::string& error) {
+                                       int threads, std::string& error, int rate) {
     QuietLibraries();
     const FormatCodecs& codecs = CodecsOf(format);
     const char* name = kind == Kind::Picture ? codecs.picture_codec : codecs.sound_codec;
@@ -256,8 +255,8 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
         context->height = height;
         const PixelAspect aspect = PixelAspectOf(width, height);
         context->sample_aspect_ratio = AVRational{aspect.num, aspect.den};
-        context->time_base = kPictureTimeBase;
-        context->framerate = kRefreshRate;
+        context->time_base = AVRational{1, rate > 0 ? rate : kPictureTicksPerSecond};
+        context->framerate = rate > 0 ? AVRational{rate, 1} : kRefreshRate;
         context->pix_fmt = static_cast<AVPixelFormat>(codecs.pixel_format);
         if (codecs.bt709) {
             // The encoder writes these into the stream, and the container copies them.
@@ -340,7 +339,8 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
         stream->time_base = encoder->Context()->time_base;
         if (encoder == &picture) {
             stream->sample_aspect_ratio = encoder->Context()->sample_aspect_ratio;
-            stream->avg_frame_rate = kRefreshRate;
+            stream->avg_frame_rate = encoder->Context()->framerate;
+            file->picture_clock_ = encoder->Context()->time_base.den;
         }
     }
     if (const int code = avio_open(&file->format_->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
@@ -381,7 +381,7 @@ bool VideoFile::Fail(const std::string& what, int code) {
 bool VideoFile::WritePicture(AVPacket* packet) {
     if (!error_.empty()) return false;
     packet->stream_index = 0;
-    av_packet_rescale_ts(packet, kPictureTimeBase, format_->streams[0]->time_base);
+    av_packet_rescale_ts(packet, AVRational{1, picture_clock_}, format_->streams[0]->time_base);
     if (const int code = av_interleaved_write_frame(format_, packet); code < 0)
         return Fail("the disk took no more", code);
     return true;

@@ -104,11 +104,12 @@ class PictureConverter {
 class Encoder {
   public:
     enum class Kind { Picture, Sound };
-    // `threads` is for the codec's own threads (0: as many as it likes). Empty, with the
-    // reason in `error`, when the codec is missing from the libraries or will not open.
-    // Encoders opened alike write the same stream set-up (Setup()).
+    // `threads` is for the codec's own threads (0: as many as it likes). A picture encoder
+    // counts its times in picture ticks, or with a `rate` (frames a second) in frames.
+    // Empty, with the reason in `error`, when the codec is missing from the libraries or
+    // will not open. Encoders opened alike write the same stream set-up (Setup()).
     static std::unique_ptr<Encoder> Open(VideoFormat format, Kind kind, int width, int height,
-                                         int threads, std::string& error);
+                                         int threads, std::string& error, int rate = 0);
     ~Encoder();
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
@@ -139,7 +140,7 @@ class VideoFile {
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
-    // A packet from an encoder opened as `picture` was, its times in picture ticks.
+    // A packet from an encoder opened as `picture` was, its times in that encoder's.
     bool WritePicture(AVPacket* packet);
     // Stereo 16-bit samples at 48 kHz (L, R interleaved), after all written before.
     bool WriteSound(const int16_t* samples, size_t frames);
@@ -159,8 +160,8 @@ class VideoFile {
     std::string path_;
     AVFormatContext* format_ = nullptr;
     std::unique_ptr<Encoder> sound_;
-    int64_t picture_ticks_den_ = kPictureTicksPerSecond;
-    std::vector<int16_t> pending_;  // samples short of a whole sound frame
+    int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times
+    std::vector<int16_t> pending_;                // samples short of a whole sound frame
     int64_t samples_sent_ = 0;
     std::vector<PacketPtr> packets_;
     bool open_ = false;

@@ -59,9 +59,8 @@ int64_t Rescale(int64_t count, int64_t from, int64_t to) {
     return av_rescale_rnd(count, to, from, AV_ROUND_NEAR_INF);
 }
 
-int64_t TicksToSamples(int64_t ticks) {
-    return Rescale(ticks, kPictureTicksPerSecond, kSoundRate);
-}
+// The mode-13h refresh, the length given to a last frame that has no other to measure by.
+constexpr pc::Time kRefreshNanoseconds = 14'268'123;
 
 }  // namespace
 
@@ -97,6 +96,10 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     if (lock_ < 0) {
         failure_.Set(error);
         return;
+    }
+    if (settings_.rate > 0) {
+        picture_clock_ = settings_.rate;
+        frame_ticks_ = 1;
     }
     const int threads = settings.threads > 0 ? settings.threads : UsableProcessors();
     int lanes = 1;
@@ -137,7 +140,7 @@ VideoRecorder::~VideoRecorder() {
 
 std::unique_ptr<Encoder> VideoRecorder::OpenEncoder(std::string& error) const {
     return Encoder::Open(format_, Encoder::Kind::Picture, settings_.width, settings_.height,
-                         encoder_threads_, error);
+                         encoder_threads_, error, settings_.rate);
 }
 
 void VideoRecorder::Fail(const std::string& failure) {
@@ -147,6 +150,10 @@ void VideoRecorder::Fail(const std::string& failure) {
 int64_t VideoRecorder::SoundIndex(pc::Time time) const {
     return Rescale(static_cast<int64_t>(time) - static_cast<int64_t>(origin_),
                    pc::kNanosecondsPerSecond, kSoundRate);
+}
+
+int64_t VideoRecorder::TicksToSamples(int64_t ticks) const {
+    return Rescale(ticks, picture_clock_, kSoundRate);
 }
 
 void VideoRecorder::TakeCut(pc::Time at, pc::Time length) {
@@ -178,13 +185,36 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
             Enqueue(std::move(sound));
         early_sound_.clear();
     }
-    auto job = std::make_unique<Job>();
-    job->time = time;
-    job->pts = Rescale(static_cast<int64_t>(time - origin_), pc::kNanosecondsPerSecond,
-                       kPictureTicksPerSecond);
     auto image = std::make_shared<FrameImage>();
     DrawFrame(frame, *image);
-    job->repeat = last_image_ && SameImage(*image, *last_image_);
+    if (settings_.rate == 0) {
+        QueuePicture(std::move(image), Rescale(static_cast<int64_t>(time - origin_),
+                                               pc::kNanosecondsPerSecond, picture_clock_));
+        return;
+    }
+    // The steps of the file's clock before this frame's time show the frame before it.
+    if (shown_) {
+        QueueSteps(time);
+        shown_length_ = time - shown_since_;
+    }
+    shown_ = std::move(image);
+    shown_since_ = time;
+}
+
+// With a rate: every step before `until` shows the frame on show.
+void VideoRecorder::QueueSteps(pc::Time until) {
+    for (;;) {
+        const auto at = origin_ + static_cast<pc::Time>(Rescale(next_step_, settings_.rate,
+                                                                pc::kNanosecondsPerSecond));
+        if (at >= until) return;
+        QueuePicture(shown_, next_step_++);
+    }
+}
+
+void VideoRecorder::QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts) {
+    auto job = std::make_unique<Job>();
+    job->pts = pts;
+    job->repeat = last_image_ && (image == last_image_ || SameImage(*image, *last_image_));
     if (!job->repeat) last_image_ = std::move(image);
     job->image = last_image_;
     Enqueue(std::move(job));
@@ -479,6 +509,9 @@ void VideoRecorder::ReleaseSound(int64_t until, bool pad) {
 
 void VideoRecorder::Finish() {
     if (finished_ || !file_) return;
+    // The last frame stays on show for as long as the one before it did.
+    if (shown_ && !failure_.Failed())
+        QueueSteps(shown_since_ + (shown_length_ > 0 ? shown_length_ : kRefreshNanoseconds));
     finished_ = true;
     {
         std::lock_guard lock(mutex_);

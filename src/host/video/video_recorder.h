@@ -36,6 +36,9 @@ class VideoRecorder : public Recorder {
         int width = 0;
         int height = 0;
         FrameRange frames;
+        // Frames a second, each the frame a display of that rate would show at its time;
+        // 0: every frame of the show once, at its own time.
+        int rate = 0;
         int threads = 0;          // for encoding; 0: one for each processor this process may use
         size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show
         // The show plays in real time beside the recording: the encoders give way to it, and
@@ -71,6 +74,8 @@ class VideoRecorder : public Recorder {
         std::condition_variable changed;
         std::deque<Feed> items;
     };
+    void QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts);
+    void QueueSteps(pc::Time until);
     void Enqueue(std::unique_ptr<Job> job);
     void Encode();
     void Code(FeedQueue& feeds);
@@ -82,6 +87,7 @@ class VideoRecorder : public Recorder {
     void EmitSound(const std::vector<int16_t>& samples);
     void ReleaseSound(int64_t until, bool pad);
     int64_t SoundIndex(pc::Time time) const;
+    int64_t TicksToSamples(int64_t ticks) const;
     pc::Time InFile(pc::Time time) const;
     std::unique_ptr<Encoder> OpenEncoder(std::string& error) const;
     void Fail(const std::string& failure);
@@ -111,6 +117,11 @@ class VideoRecorder : public Recorder {
     };
     std::vector<Cut> cuts_;  // spans of the show left out, in order
     std::shared_ptr<const FrameImage> last_image_;
+    // With a rate: the frame on show, since when, and the next step of the file's clock.
+    std::shared_ptr<const FrameImage> shown_;
+    pc::Time shown_since_ = 0;
+    pc::Time shown_length_ = 0;  // of the frame before it, as the length of the last
+    int64_t next_step_ = 0;
     std::deque<std::unique_ptr<Job>> early_sound_;  // sound before the first frame
 
     // Shared by all, under mutex_: the jobs in order, from the oldest not yet written, and
@@ -125,6 +136,7 @@ class VideoRecorder : public Recorder {
     bool closing_ = false;
 
     // The writer's side.
+    int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times
     int64_t last_pts_ = -1;
     int64_t frame_ticks_ = 1796;  // the length of the last frame, in picture ticks
     std::vector<PacketPtr> last_packets_;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/record/png_file.h"
 #include "host/record/sharp_scaler.h"
+#include "host/shared/dac_colour.h"
 #include "support/decoded_video.h"
 #include "support/intro_process.h"
 
@@ -213,6 +213,48 @@ TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
     EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), dac[0] * 255 / 63, 12);
     EXPECT_NEAR(static_cast<int>(pixel >> 8 & 0xFF), dac[1] * 255 / 63, 12);
     EXPECT_NEAR(static_cast<int>(pixel & 0xFF), dac[2] * 255 / 63, 12);
+}
+
+// --record-rate: frames at exact steps of 1/R s from the first, each the latest frame of the
+// show whose time has come at that step, and the sound as long as the steps.
+TEST_F(VideoRecorderTest, ARateOfItsOwnShowsAtEachStepTheLatestFrame) {
+    const int kFrames = 30;  // 0.428 s of mode 13h: 26 steps of 1/60 s begin within it
+    for (const char* extension : {".mkv", ".mp4"}) {
+        const std::string path = base.string() + extension;
+        VideoRecorder::Settings settings = Settings(path, 640, 400);
+        settings.rate = 60;
+        {
+            VideoRecorder recorder(settings);
+            Feed(recorder, kFrames, 4);
+            recorder.Finish();
+            ASSERT_EQ(recorder.Failure(), "");
+        }
+        const DecodedVideo video = DecodeVideo(path, true);
+        ASSERT_EQ(video.pts.size(), 26u) << extension;
+        const bool mkv = extension == std::string(".mkv");
+        // Exact in the MP4 (whose clock is a multiple of 60 Hz), to the millisecond in Matroska.
+        const AVRational clock = video.picture_time_base;
+        for (int k = 0; k < 26; ++k) {
+            const auto i = static_cast<size_t>(k);
+            const int64_t pts = video.pts[i] - video.pts[0];
+            if (mkv) {
+                EXPECT_EQ(pts * clock.num * 1000 / clock.den, std::llround(k * 1000 / 60.0)) << k;
+            } else {
+                EXPECT_EQ(pts * clock.num * 60, int64_t{k} * clock.den) << k;
+            }
+            // The latest frame n with n x 14.268 ms <= k / 60 s.
+            const auto n = static_cast<uint64_t>(k * 1'000'000'000ll / 60 / kRefresh);
+            if (!mkv) continue;
+            FrameImage image;
+            DrawFrame(*MakeFrame(n), image);
+            EXPECT_TRUE(video.pixels[i] == Blocks(image, 640, 400)) << "step " << k;
+        }
+        EXPECT_NEAR(static_cast<double>(video.SoundEnd()), 26 / 60.0 * 48000, mkv ? 1 : 1024)
+            << extension;
+        // The sound is the show's: the click of frame 4 at frame 4's time.
+        const auto click = static_cast<int64_t>(Peak(video.left)) + video.sound_start;
+        EXPECT_NEAR(static_cast<double>(click), 4 * kRefresh / 1e9 * 48000, 2.0) << extension;
+    }
 }
 
 // Several encoders share an H.264 recording, each coding runs that start with a key frame:
