@@ -4,6 +4,8 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +40,24 @@ int FittingScale(const SDL_Rect& area, int most) {
         --scale;
     return scale;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's drivers keep a few allocations for the life of the process, pointed to from their
+// globals, and are unloaded when the display closes at exit: LeakSanitizer then finds those
+// allocations unreferenced, in a library it can no longer name, and calls them leaks. Kept
+// loaded in the sanitizer build, their globals still point at them.
+void KeepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
+                // Only marks the library loaded already: the handle is never closed.
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 }  // namespace
 
@@ -87,6 +107,9 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     if (settings.fullscreen) fullscreen_->Set(true);
     Present();
     SDL_StartTextInput();
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGraphicsDriversLoaded();
+#endif
     return true;
 }
 

@@ -124,11 +124,9 @@ void InWindowOn(const std::string& display) {
     // busy machine does not starve its sound: only root may ask, and elsewhere it plays at
     // the usual priority.
     (void)setpriority(PRIO_PROCESS, 0, -10);
-    // In the sanitizer build: the system's D-Bus library and OpenGL driver keep a few
-    // allocations to the end of the process (the driver's in a library already unloaded, so
-    // no suppression can name it). Memory errors are still caught; the host's own leaks are
-    // the headless tests' to find.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // In the sanitizer build: what the system's D-Bus and sound libraries keep to the end of
+    // the process is theirs, not a leak of ours.
+    setenv("LSAN_OPTIONS", "suppressions=" INTRO_SOURCE_DIR "/tests/sanitizers/leak.supp", 1);
 }
 
 // The same, for the tests whose point is not the sound: SDL's dummy driver stands in for it.
