@@ -4,7 +4,7 @@
 # generator must run on the machine that builds.
 #
 # Writes the site into INTRO_SITE_DIR: index.html, the page's scripts, intro.js and intro.wasm,
-# and the digests that only ?verify loads.
+# and what only ?verify loads: intro-verify.js and .wasm, and the digests.
 
 set(INTRO_NATIVE_GENERATED "" CACHE PATH "generated/ of a native build, with the built-in data")
 set(INTRO_SITE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "where the site is written")
@@ -22,23 +22,32 @@ set(shared_sources src/host/shared/effect_names.cpp src/host/shared/frame_hash.c
     src/host/shared/frame_image.cpp src/host/shared/pacer.cpp src/host/shared/scaling.cpp
     src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp)
 
-add_executable(intro ${web_sources} ${shared_sources} ${show_sources} ${pc_sources}
-               ${asset_sources})
-target_include_directories(intro PRIVATE src)
+# Compiled once for both modules.
+add_library(intro_web OBJECT ${web_sources} ${shared_sources} ${show_sources} ${pc_sources}
+            ${asset_sources})
+target_include_directories(intro_web PRIVATE src)
 # The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
-target_compile_options(intro PRIVATE -fexceptions)
-set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount _web_plan _web_verify _malloc _free)
+target_compile_options(intro_web PRIVATE -fexceptions)
+set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount
+    _web_plan _web_verify _malloc _free)
 list(JOIN web_exports "," web_exports)
-target_link_options(intro PRIVATE
+set(module_options
     -fexceptions
     -sMODULARIZE=1 -sEXPORT_NAME=createIntro -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
-    # The show blocks as a DOS program does; page_wait unwinds it to the page and back.
-    -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[page_wait] -sASYNCIFY_STACK_SIZE=65536
     -sEXPORTED_FUNCTIONS=[${web_exports}]
     -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,UTF8ToString,HEAPU8,HEAP32]
     -sINCOMING_MODULE_JS_API=[page,print,printErr,onAbort]
     --closure=0)
+
+# The page's module: the show blocks as a DOS program does, and page_wait unwinds it to the
+# page and back (ASYNCIFY), which costs every call on the way a little.
+add_executable(intro $<TARGET_OBJECTS:intro_web>)
+target_link_options(intro PRIVATE ${module_options}
+    -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[page_wait] -sASYNCIFY_STACK_SIZE=65536)
+# ?verify's: it plays both shows straight through and never waits, so it goes without.
+add_executable(intro-verify $<TARGET_OBJECTS:intro_web>)
+target_link_options(intro-verify PRIVATE ${module_options})
 
 set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
     ${CMAKE_SOURCE_DIR}/web/sound_worklet.js)
@@ -46,8 +55,9 @@ set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.j
 add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${INTRO_SITE_DIR}/digests
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} $<TARGET_FILE_DIR:intro>/intro.js
-            $<TARGET_FILE_DIR:intro>/intro.wasm ${INTRO_SITE_DIR}
+            $<TARGET_FILE_DIR:intro>/intro.wasm $<TARGET_FILE_DIR:intro>/intro-verify.js
+            $<TARGET_FILE_DIR:intro>/intro-verify.wasm ${INTRO_SITE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/digests/seed1-y25.txt
             ${CMAKE_SOURCE_DIR}/digests/seed1-n.txt ${INTRO_SITE_DIR}/digests
     COMMENT "Writing the site into ${INTRO_SITE_DIR}")
-add_dependencies(site intro)
+add_dependencies(site intro intro-verify)

@@ -541,17 +541,18 @@
     fail('This browser has no WebAssembly, which the show needs to run.');
     return;
   }
-  if (typeof createIntro !== 'function') {
-    fail('The show did not load (intro.js is missing from the site).');
-    return;
-  }
+
   if (!window.AudioContext || !window.AudioWorkletNode) {
     state.sound = 'unavailable';
     say(window.isSecureContext
             ? 'This browser has no Web Audio worklets: the show plays without sound.'
             : 'The page has no sound here: browsers give audio worklets only to https pages and localhost.');
   }
-  createIntro({page, print: (t) => console.log(t), printErr: (t) => console.error(t)})
+  // ?verify's module is the show without the unwinding that lets it wait for the page.
+  const script = document.createElement('script');
+  script.src = params.has('verify') ? 'intro-verify.js' : 'intro.js';
+  script.onerror = () => fail(`The show did not load (${script.src} is missing from the site).`);
+  script.onload = () => createIntro({page, print: (t) => console.log(t), printErr: (t) => console.error(t)})
       .then((loaded) => {
         module = loaded;
         fitCanvas();
@@ -561,4 +562,5 @@
           play();
         }
       }, (error) => fail(`The show did not load: ${error.message || error}`));
+  document.body.appendChild(script);
 })();

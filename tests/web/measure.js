@@ -41,9 +41,10 @@ function rendererPid(browser) {
 (async () => {
   const play = ['index.html', 'page.js', 'sound_worklet.js', 'intro.js', 'intro.wasm'];
   const playBytes = play.reduce((sum, file) => sum + gzipped(file), 0);
-  const digestBytes = gzipped('digests/seed1-y25.txt') + gzipped('digests/seed1-n.txt');
+  const verifyBytes = gzipped('digests/seed1-y25.txt') + gzipped('digests/seed1-n.txt') +
+                      gzipped('intro-verify.js') + gzipped('intro-verify.wasm');
   console.log(`transfer, gzipped: to play ${kb(playBytes)} (intro.wasm ${kb(gzipped('intro.wasm'))}), ` +
-              `with ?verify's digests ${kb(playBytes + digestBytes)}`);
+              `with what ?verify loads besides ${kb(playBytes + verifyBytes)}`);
 
   const site = await serve();
   const firsts = [];

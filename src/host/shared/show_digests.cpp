@@ -118,8 +118,20 @@ ShowRun PlayShow(std::string_view keys, uint32_t seed) {
     pc::MachineConfig config;
     config.time_of_day = seed;
     pc::MachineHooks hooks;
-    hooks.frame = [&run](const pc::Frame& frame) {
-        run.digests.frames.push_back(HashLine(frame));
+    // A quarter of the show's frames show the picture of the frame before, and the digest is
+    // most of what checking a frame costs: a frame whose picture version and mode are the last
+    // one's has its digest.
+    struct {
+        bool any = false;
+        pc::Frame::Mode mode = pc::Frame::Mode::Text;
+        uint64_t version = 0;
+        uint64_t digest = 0;
+    } last;
+    hooks.frame = [&run, &last](const pc::Frame& frame) {
+        if (!last.any || frame.mode != last.mode || frame.picture_version != last.version) {
+            last = {true, frame.mode, frame.picture_version, FrameDigest(frame)};
+        }
+        run.digests.frames.push_back(HashLine(frame.number, frame.mode, last.digest));
         run.frame_times.push_back(frame.time);
     };
     hooks.console_out = [](std::string_view) {};
