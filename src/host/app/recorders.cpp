@@ -1,4 +1,5 @@
-// A new kind of output is its own file behind Recorder, and one line here.
+// A new kind of output is its own file behind Recorder, a line here that makes it, and one
+// that claims what it writes.
 #include "host/app/recorders.h"
 
 #include <algorithm>
@@ -6,10 +7,12 @@
 
 #include "host/record/contact_sheet.h"
 #include "host/record/hash_recorder.h"
+#include "host/record/output_lock.h"
 #include "host/record/png_recorder.h"
 #include "host/record/positions_recorder.h"
 #include "host/record/stems_recorder.h"
 #include "host/record/wav_recorder.h"
+#include "host/record/wav_writer.h"
 #include "host/video/video_loader.h"
 
 namespace host {
@@ -21,12 +24,36 @@ void Keep(Recorders& recorders, std::string& error, std::unique_ptr<Recorder> re
     recorders.Add(std::move(recorder));
 }
 
-// Makes no more after the first that cannot start, so no file of the user's is truncated
-// for a run that will not happen.
+// Makes no more after the first that cannot start.
 template <typename Kind, typename... Settings>
 void Add(Recorders& recorders, std::string& error, Settings&&... settings) {
     if (!error.empty()) return;
     Keep(recorders, error, std::make_unique<Kind>(std::forward<Settings>(settings)...));
+}
+
+// Every file and folder the options will write, claimed before any recorder opens one; but
+// the video's, which the video recorder, made next, locks itself (the module keeps locks of its
+// own, apart from the program's) and empties only once its codecs have opened.
+bool ClaimOutputs(const Options& o, OutputClaims& claims, std::string& error) {
+    if (!o.png_dir.empty() && !claims.Folder(o.png_dir, "PNG frames", error)) return false;
+    if (WavOnStdout(o)) {
+        if (!WavWriter::StandardOutputTakesIt(error)) return false;
+    } else if (!o.wav_path.empty() && !claims.File(o.wav_path, error)) {
+        return false;
+    }
+    if (!o.contact_sheet_path.empty() && !claims.File(o.contact_sheet_path, error)) return false;
+    if (!o.stems_dir.empty()) {
+        if (!claims.Folder(o.stems_dir, "stems", error)) return false;
+        for (int voice = 0; voice < StemsRecorder::kVoices; ++voice) {
+            if (!claims.File(StemsRecorder::VoicePath(o.stems_dir, voice), error)) return false;
+        }
+        if (!claims.File(StemsRecorder::MixPath(o.stems_dir), error)) return false;
+    }
+    if (!o.positions_path.empty() && !PositionsOnStdout(o) &&
+        !claims.File(o.positions_path, error)) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -89,13 +116,17 @@ std::string Recorders::Failure() const {
 
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say) {
-    Recorders recorders;
     error.clear();
-    if (options.hash) Add<HashRecorder>(recorders, error, stdout, options.frames);
-    if (!options.png_dir.empty())
-        Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
-    if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
-    if (!options.record_path.empty() && error.empty()) {
+    OutputClaims claims;
+    if (!ClaimOutputs(options, claims, error)) {
+        claims.Abandon();
+        return {};
+    }
+    // The video first, as the one that may still fail with every other output claimed (its
+    // module, FFmpeg's libraries, a codec, its file): before any other has replaced what its
+    // file held.
+    std::unique_ptr<Recorder> video;
+    if (!options.record_path.empty()) {
         VideoRecorder::Settings settings;
         settings.path = options.record_path;
         settings.width = options.record_width;
@@ -104,8 +135,20 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         settings.rate = options.record_rate;
         settings.live = !options.headless;
         settings.say = std::move(say);
-        Keep(recorders, error, LoadVideoRecorder(settings, error));
+        video = LoadVideoRecorder(settings, error);
+        if (video != nullptr && error.empty()) error = video->Failure();
+        if (!error.empty()) {
+            video.reset();
+            claims.Abandon();
+            return {};
+        }
     }
+    Recorders recorders;
+    if (options.hash) Add<HashRecorder>(recorders, error, stdout, options.frames);
+    if (!options.png_dir.empty())
+        Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
+    if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
+    if (video != nullptr && error.empty()) Keep(recorders, error, std::move(video));
     if (!options.contact_sheet_path.empty()) {
         Add<ContactSheet>(recorders, error, options.contact_sheet_path,
                           options.contact_sheet_frames, options.frames);
@@ -113,7 +156,10 @@ Recorders MakeRecorders(const Options& options, std::string& error,
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())
         Add<PositionsRecorder>(recorders, error, options.positions_path);
-    if (!error.empty()) return {};
+    if (!error.empty()) {
+        recorders = {};
+        claims.Abandon();
+    }
     return recorders;
 }
 

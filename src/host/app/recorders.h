@@ -38,9 +38,11 @@ class Recorders {
     std::vector<std::unique_ptr<Recorder>> list_;
 };
 
-// In the order they take each frame. When one cannot start (a directory or file that cannot
-// be written), the list is empty and `error` says why, before the show has begun. `say` tells
-// the user what a recorder has to say while the show runs.
+// In the order they take each frame. When one cannot start (a folder or file that cannot be
+// written, another run's lock, the video module or a codec), the list is empty and `error`
+// says why, before the show has begun, and every file is as it was: all outputs are claimed
+// before any is replaced, and what the claims created is removed again. `say` tells the user
+// what a recorder has to say while the show runs.
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say = nullptr);
 

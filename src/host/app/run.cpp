@@ -111,11 +111,10 @@ int Session::Run() {
     return Finish();
 }
 
+// Whatever can stop the run is tried before the recorders replace any file of the user's.
 bool Session::PrepareOutputs() {
     std::string error;
-    recorders_ =
-        MakeRecorders(options_, error, [this](const std::string& text) { SayAside(text); });
-    if (!error.empty() || (windowed_ && !Window::DisplayNamed(error))) {
+    if (windowed_ && !Window::DisplayNamed(error)) {
         Message(error);
         return false;
     }
@@ -123,6 +122,12 @@ bool Session::PrepareOutputs() {
     // written would cost the user every screenshot.
     if (windowed_ && !options_.screenshot_dir.empty() &&
         !MakeWritableFolder(options_.screenshot_dir, "screenshots", error)) {
+        Message(error);
+        return false;
+    }
+    recorders_ =
+        MakeRecorders(options_, error, [this](const std::string& text) { SayAside(text); });
+    if (!error.empty()) {
         Message(error);
         return false;
     }

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace host {
 namespace {
@@ -38,9 +40,44 @@ bool Lock(int fd, const std::string& path, std::string& error) {
     return true;
 }
 
+// The outputs this process has claimed, by the file they are. A flock(2) lock belongs to one
+// open of a file, so the process's own second open() would be refused by its claim as if
+// another run held it; a recorder takes a duplicate of the claim's descriptor instead, which
+// shares its lock.
+struct Claimed {
+    dev_t device;
+    ino_t inode;
+    int fd;
+};
+std::mutex claimed_mutex;
+std::vector<Claimed> claimed;
+
+// A new descriptor on the claim of the file `info` describes, or -1 when it has none.
+int DuplicateClaim(const struct stat& info) {
+    std::lock_guard lock(claimed_mutex);
+    for (const Claimed& c : claimed) {
+        if (c.device == info.st_dev && c.inode == info.st_ino)
+            return fcntl(c.fd, F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
+}
+
+int DuplicateClaim(const std::string& path) {
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0 ? DuplicateClaim(info) : -1;
+}
+
 }  // namespace
 
 int OpenLockedOutput(const std::string& path, std::string& error) {
+    if (const int fd = DuplicateClaim(path); fd >= 0) {
+        if (ftruncate(fd, 0) != 0) {
+            error = Reason(path);
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = Reason(path);
@@ -60,6 +97,8 @@ int OpenLockedOutput(const std::string& path, std::string& error) {
 }
 
 std::unique_ptr<OutputLock> OutputLock::Take(const std::string& path, std::string& error) {
+    if (const int fd = DuplicateClaim(path); fd >= 0)
+        return std::unique_ptr<OutputLock>(new OutputLock(fd));
     struct stat info = {};
     const bool folder = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
@@ -107,6 +146,82 @@ std::unique_ptr<OutputLock> OutputLock::TakeFolder(const std::string& path, cons
 
 OutputLock::~OutputLock() {
     close(fd_);
+}
+
+OutputClaims::~OutputClaims() {
+    std::lock_guard lock(claimed_mutex);
+    for (const int fd : fds_) {
+        std::erase_if(claimed, [fd](const Claimed& c) { return c.fd == fd; });
+        close(fd);
+    }
+}
+
+bool OutputClaims::File(const std::string& path, std::string& error) {
+    struct stat info = {};
+    const bool existed = stat(path.c_str(), &info) == 0;
+    // Opening a pipe to write would wait for its reader; devices and pipes are shared anyway.
+    if (existed && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return true;
+    if (existed) {
+        if (const int fd = DuplicateClaim(info); fd >= 0) {  // claimed already
+            close(fd);
+            return true;
+        }
+    }
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existed ? 0 : O_EXCL), 0666);
+    if (fd < 0) {
+        error = Reason(path);
+        return false;
+    }
+    if (!existed) created_files_.push_back(path);
+    if (!Lock(fd, path, error) || fstat(fd, &info) != 0) {
+        if (error.empty()) error = Reason(path);
+        close(fd);
+        return false;
+    }
+    std::lock_guard lock(claimed_mutex);
+    claimed.push_back({info.st_dev, info.st_ino, fd});
+    fds_.push_back(fd);
+    return true;
+}
+
+bool OutputClaims::Folder(const std::string& path, const std::string& what, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::path folder = fs::absolute(path, ec).lexically_normal();
+         !folder.empty() && !fs::exists(folder, ec); folder = folder.parent_path()) {
+        if (folder.has_filename()) created_folders_.push_back(folder.string());
+        if (folder == folder.parent_path()) break;
+    }
+    if (!MakeWritableFolder(path, what, error)) return false;
+    struct stat info = {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (const int fd = DuplicateClaim(info); fd >= 0) {
+            close(fd);
+            return true;
+        }
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !Lock(fd, path, error) || fstat(fd, &info) != 0) {
+        if (error.empty()) error = Reason(path);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    std::lock_guard lock(claimed_mutex);
+    claimed.push_back({info.st_dev, info.st_ino, fd});
+    fds_.push_back(fd);
+    return true;
+}
+
+void OutputClaims::Abandon() {
+    std::error_code ec;
+    for (const std::string& file : created_files_)
+        std::filesystem::remove(file, ec);
+    // Each only if it is empty: nothing of the user's goes with it.
+    for (const std::string& folder : created_folders_)
+        std::filesystem::remove(folder, ec);
+    created_files_.clear();
+    created_folders_.clear();
 }
 
 }  // namespace host

@@ -12,12 +12,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
 // Opens `path` for writing, creating it, and locks it; only then truncates it, so a run that is
 // refused has not cut the other run's file. The descriptor holds the lock until it is closed.
-// -1 with one sentence in `error` when the file cannot be opened or another run holds it.
+// -1 with one sentence in `error` when the file cannot be opened or another run holds it. A file
+// that this process has claimed (OutputClaims) is opened on the claim's lock.
 int OpenLockedOutput(const std::string& path, std::string& error);
 
 // For an output that writes files into a folder: makes the folder and its parents when
@@ -25,11 +27,37 @@ int OpenLockedOutput(const std::string& path, std::string& error);
 // False with one sentence, "cannot write `what` to DIR: ...", when not.
 bool MakeWritableFolder(const std::string& path, const std::string& what, std::string& error);
 
+// A run's hold on every output it will write, taken before any of them is: each file created
+// when missing, never truncated, and locked; each folder made, tried and locked. Only once all
+// are held do the recorders open them (on these locks) and replace what they held, so a run
+// that cannot start, for whatever output, leaves every file of the user's as it was.
+class OutputClaims {
+  public:
+    OutputClaims() = default;
+    // Gives the locks back; a recorder that has opened a claimed output keeps its own hold.
+    ~OutputClaims();
+    OutputClaims(const OutputClaims&) = delete;
+    OutputClaims& operator=(const OutputClaims&) = delete;
+
+    // False with one sentence in `error`, as OpenLockedOutput and MakeWritableFolder say it.
+    // Pipes, terminals and devices are not claimed: two outputs and two runs may share them.
+    bool File(const std::string& path, std::string& error);
+    bool Folder(const std::string& path, const std::string& what, std::string& error);
+    // The run will not start: removes again what the claims created (files, then folders).
+    void Abandon();
+
+  private:
+    std::vector<int> fds_;
+    std::vector<std::string> created_files_;
+    std::vector<std::string> created_folders_;  // each inside the next
+};
+
 // A lock held for the object's life by a descriptor of its own.
 class OutputLock {
   public:
     // Locks the folder or file at `path`, which must exist: a file is opened for writing,
-    // without truncating it. Null with one sentence in `error` when another run holds it.
+    // without truncating it. Null with one sentence in `error` when another run holds it. An
+    // output this process has claimed is held on the claim's lock.
     static std::unique_ptr<OutputLock> Take(const std::string& path, std::string& error);
     // For an output that writes files into a folder: MakeWritableFolder, then the lock.
     static std::unique_ptr<OutputLock> TakeFolder(const std::string& path, const std::string& what,

@@ -56,13 +56,16 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size, size_t& done) {
 
 }  // namespace
 
+bool WavWriter::StandardOutputTakesIt(std::string& error) {
+    if (!isatty(STDOUT_FILENO)) return true;
+    error = "standard output is a terminal: give --wav a file, or pipe it into a program";
+    return false;
+}
+
 std::unique_ptr<WavWriter> WavWriter::Open(const std::string& path, std::string& error,
                                            uint32_t rate) {
     const bool to_stdout = path == "-";
-    if (to_stdout && isatty(STDOUT_FILENO)) {
-        error = "standard output is a terminal: give --wav a file, or pipe it into a program";
-        return nullptr;
-    }
+    if (to_stdout && !StandardOutputTakesIt(error)) return nullptr;
     const int fd = to_stdout ? STDOUT_FILENO : OpenLockedOutput(path, error);
     if (fd < 0) return nullptr;
     struct stat info = {};

@@ -15,6 +15,9 @@ class WavWriter {
   public:
     static constexpr uint32_t kRate = 48000;
 
+    // Whether standard output can take a WAV stream: not a terminal, which would show it as
+    // noise. False with one sentence in `error`.
+    static bool StandardOutputTakesIt(std::string& error);
     // Creates (or truncates) `path`, or takes standard output for "-", and writes an empty
     // file's header. Null, with the reason in `error`, when the file cannot be written.
     static std::unique_ptr<WavWriter> Open(const std::string& path, std::string& error,

@@ -92,11 +92,6 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         settings_.height = codecs_->height;
     }
     std::string error;
-    lock_ = OpenLockedOutput(settings.path, error);
-    if (lock_ < 0) {
-        failure_.Set(error);
-        return;
-    }
     if (settings_.rate > 0) {
         picture_clock_ = settings_.rate;
         frame_ticks_ = 1;
@@ -117,6 +112,12 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     const auto encoder = OpenEncoder(error);
     if (!encoder) {
         failure_.Set("cannot record to " + settings.path + ": " + error);
+        return;
+    }
+    // Only now is the file locked and emptied: a codec that is missing leaves it as it was.
+    lock_ = OpenLockedOutput(settings.path, error);
+    if (lock_ < 0) {
+        failure_.Set(error);
         return;
     }
     setup_ = encoder->Setup();

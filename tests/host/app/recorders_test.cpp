@@ -17,8 +17,13 @@
 #include <vector>
 
 #include "host/record/hash_recorder.h"
+#include "host/record/stems_recorder.h"
 #include "host/record/wav_recorder.h"
 #include "host/shared/frame_hash.h"
+#include "support/intro_process.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace host {
 namespace {
@@ -59,6 +64,81 @@ TEST_F(RecordersTest, AnOutputThatCannotStartLeavesTheNextUntouched) {
     EXPECT_TRUE(MakeRecorders(options, error).empty());
     EXPECT_NE(error.find("keep.wav/frames"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(wav), 19u);
+}
+
+// A run that cannot start, whatever output stops it and in whatever order the outputs come,
+// leaves every file that was there byte for byte as it was, and none that was not.
+TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
+    const std::string d = dir.string();
+    const std::string blocked = d + "/blocked";  // a file: nothing can be made under it
+    std::ofstream(blocked) << "x";
+    const fs::path program_alone = dir / "alone" / "intro";  // no video module beside it
+    fs::create_directories(program_alone.parent_path());
+    fs::copy_file(INTRO_PROGRAM, program_alone);
+    std::vector<std::string> stems;
+    for (int v = 0; v < StemsRecorder::kVoices; ++v)
+        stems.push_back(StemsRecorder::VoicePath(d + "/stems", v));
+    stems.push_back(StemsRecorder::MixPath(d + "/stems"));
+    // Held by "another run" throughout.
+    std::ofstream(d + "/locked.csv") << "another run's";
+    const int other_run = open((d + "/locked.csv").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
+
+    const struct {
+        std::vector<std::string> outputs;
+        std::vector<std::string> existing = {};  // made before the run, with bytes of its own
+        std::vector<std::string> absent = {};    // must not be there after it
+        std::string program = INTRO_PROGRAM;
+        bool window = false;
+    } cases[] = {
+        {.outputs = {"--wav", d + "/keep.wav", "--record", blocked + "/x.mkv"},
+         .existing = {d + "/keep.wav"}},
+        {.outputs = {"--record", d + "/keep.mp4", "--contact-sheet", blocked + "/x.png"},
+         .existing = {d + "/keep.mp4"}},
+        {.outputs = {"--stems", d + "/stems", "--positions", blocked + "/p.csv"},
+         .existing = stems},
+        {.outputs = {"--positions", d + "/keep.csv", "--png", blocked + "/frames"},
+         .existing = {d + "/keep.csv"}},
+        {.outputs = {"--contact-sheet", d + "/keep.png", "--stems", blocked + "/stems"},
+         .existing = {d + "/keep.png"}},
+        {.outputs = {"--wav", d + "/keep.wav", "--positions", d + "/locked.csv"},
+         .existing = {d + "/keep.wav"}},
+        // What the run would have made is gone again: files and folders.
+        {.outputs = {"--wav", d + "/new.wav", "--stems", d + "/new/stems", "--png", d + "/frames",
+                     "--positions", blocked + "/p.csv"},
+         .absent = {d + "/new.wav", d + "/new", d + "/frames"}},
+        // No video module: the files named before and after --record, and its own.
+        {.outputs = {"--wav", d + "/keep.wav", "--record", d + "/keep.mkv", "--positions",
+                     d + "/keep.csv"},
+         .existing = {d + "/keep.wav", d + "/keep.mkv", d + "/keep.csv"},
+         .program = program_alone.string()},
+        // A window run with no display to open it on.
+        {.outputs = {"--wav", d + "/keep.wav", "--stems", d + "/stems"},
+         .existing = stems,
+         .window = true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--keys", "y25", "--seed", "1"};
+        if (!c.window) args.push_back("--headless");
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        std::vector<std::string> bytes;
+        for (const std::string& path : c.existing) {
+            fs::create_directories(fs::path(path).parent_path());
+            bytes.push_back("the user's own " + path);
+            std::ofstream(path, std::ios::binary) << bytes.back();
+        }
+        const testing_support::ProgramRun run =
+            testing_support::RunProgramFile(c.program, args, [] { unsetenv("DISPLAY"); });
+        EXPECT_EQ(run.exit_code, 1) << c.outputs[1] << run.err;
+        EXPECT_NE(run.err.find("intro: "), std::string::npos) << c.outputs[1];
+        for (size_t i = 0; i < c.existing.size(); ++i)
+            EXPECT_EQ(testing_support::ReadFile(c.existing[i]), bytes[i])
+                << c.outputs[1] << run.err;
+        for (const std::string& path : c.absent)
+            EXPECT_FALSE(fs::exists(path)) << path << " is left after " << run.err;
+        EXPECT_EQ(testing_support::ReadFile(d + "/locked.csv"), "another run's");
+    }
+    close(other_run);
 }
 
 // Writes down each call it takes, after its name, into a log shared with the others.
