@@ -8,7 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cctype>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ struct DecodedVideo {
     std::vector<int16_t> left;                  // the sound's left channel
     int64_t sound_start =
         0;  // the first sample's time in samples: below 0 for an encoder's priming
+    // The file's own start, as a player that seeks by time counts from it, in seconds.
+    double start = 0;
+    // The container's tags, as ffprobe shows them; names in lower case, as Matroska keeps
+    // them in upper.
+    std::map<std::string, std::string> tags;
 
     // From the first picture's start to the last one's end, the last as long as the one
     // before it.
@@ -46,7 +53,16 @@ inline DecodedVideo DecodeVideo(const std::string& path, bool keep_pixels) {
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return video;
     avformat_find_stream_info(format, nullptr);
     video.opened = true;
+    if (format->start_time != AV_NOPTS_VALUE)
+        video.start = static_cast<double>(format->start_time) / AV_TIME_BASE;
     video.streams = static_cast<int>(format->nb_streams);
+    for (const AVDictionaryEntry* tag = nullptr;
+         (tag = av_dict_get(format->metadata, "", tag, AV_DICT_IGNORE_SUFFIX));) {
+        std::string name = tag->key;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        video.tags[name] = tag->value;
+    }
     std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* par = format->streams[i]->codecpar;

@@ -34,5 +34,10 @@ int main(int argc, char** argv) {
         case host::ParsedCommandLine::Action::Run:
             break;
     }
-    return host::Run(command.options);
+    host::Options options = command.options;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) options.command_line += ' ';
+        options.command_line += host::QuotedArgument(argv[i]);
+    }
+    return host::Run(options);
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -587,6 +588,18 @@ std::string OptionsTableMarkdown() {
 
 std::string VersionText() {
     return std::string("intro ") + INTRO_VERSION;
+}
+
+std::string QuotedArgument(std::string_view argument) {
+    const bool plain =
+        !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_./=,:+@%", c);
+        });
+    if (plain) return std::string(argument);
+    std::string quoted = "'";
+    for (const char c : argument)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 }  // namespace host

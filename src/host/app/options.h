@@ -42,6 +42,8 @@ struct Options {
     int volume = 100;            // percent, of the sound device only
     bool verbose = false;        // the window's and the sound device's figures at the end
     std::string screenshot_dir;  // empty: the current folder
+    // The program's whole command line, as a recording tells it (set by main, not parsed).
+    std::string command_line;
     std::string from;  // --from: the effect to start at (one of kEffectNames); empty: power-on
     bool operator==(const Options&) const = default;
 };
@@ -86,5 +88,7 @@ std::string UsageText();
 // The README's table of options, in Markdown: the same rows as --help.
 std::string OptionsTableMarkdown();
 std::string VersionText();
+// An argument as a shell would need it: as it is when it can be, else in single quotes.
+std::string QuotedArgument(std::string_view argument);
 
 }  // namespace host

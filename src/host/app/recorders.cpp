@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/console/printable.h"
 #include "host/record/contact_sheet.h"
 #include "host/record/hash_recorder.h"
 #include "host/record/output_lock.h"
@@ -133,6 +134,15 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         settings.height = options.record_height;
         settings.frames = options.frames;
         settings.rate = options.record_rate;
+        settings.tags = {
+            {"title", "intro, seed " + (options.seed ? std::to_string(*options.seed) : "unset") +
+                          ", keys " + Printable(options.keys)},
+            {"version", VersionText()},
+            {"seed", options.seed ? std::to_string(*options.seed) : ""},
+            {"keys", Printable(options.keys)},
+            {"type_interval", std::to_string(options.type_interval) + " ms"},
+            {"command_line", Printable(options.command_line)},
+        };
         settings.live = !options.headless;
         settings.say = std::move(say);
         video = LoadVideoRecorder(settings, error);

@@ -76,7 +76,7 @@ int Session::Run() {
     pc::MachineConfig config;
     config.gus_card = options_.gus_card;
     config.gus_port = options_.gus_port;
-    config.time_of_day = options_.seed ? *options_.seed : RealTimeOfDay();
+    config.time_of_day = *options_.seed;
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
     if (pc::Gus* card = machine_->gus(); card && recorders_.KeepsVoices())
         card->KeepVoiceOutput(true);
@@ -279,7 +279,11 @@ int Session::Finish() {
 }
 
 int Run(const Options& options) {
-    return Session(options).Run();
+    // The time of day is read before the outputs open, so that a recording can say which
+    // seed its show had.
+    Options chosen = options;
+    if (!chosen.seed) chosen.seed = RealTimeOfDay();
+    return Session(chosen).Run();
 }
 
 }  // namespace host

@@ -127,8 +127,8 @@ class Session {
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<KeyFeed> keys_;
     std::optional<KeyTypist> typist_;  // --type-interval: --keys typed as the show goes on
-    pc::Frame snapshot_;  // the machine's thread's, at a wait for a key
-    pc::Frame taken_;     // the main thread's, taken from the mailbox
+    pc::Frame snapshot_;               // the machine's thread's, at a wait for a key
+    pc::Frame taken_;                  // the main thread's, taken from the mailbox
     FrameImage shown_;
 
     StopState stop_;

@@ -20,11 +20,15 @@ namespace {
 constexpr AVRational kSoundTimeBase{1, kSoundRate};
 // The mode-13h refresh in picture ticks: 800 x 449 dots at 25.175 MHz.
 constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
-// H.264: the quality a viewer does not tell from the source. x264's fastest preset, as the show's
-// hard-edged pictures need none of the finer search: it keeps up several times faster than the
-// others, its files a fifth larger, and without B-frames or CABAC they play on the oldest phones.
+// H.264: x264's "veryfast" preset (High profile, CABAC) tuned for PSNR, which spends no bits on
+// the grain and the psycho-visual changes that the show's hard-edged pictures do not need. At
+// CRF 9 its PSNR against the frames is above that of the fastest preset at CRF 16 and its file
+// a quarter smaller (a third for a stretch of 30 s), for twice the processor time. No
+// B-frames: each lane's encoder hands its packets on in the frames' own order.
 // AAC at a rate that keeps the module's bright samples.
-constexpr const char* kQuality = "16";
+constexpr const char* kPreset = "veryfast";
+constexpr const char* kTune = "psnr";
+constexpr const char* kQuality = "9";
 constexpr int64_t kAacBitRate = 256000;
 
 // FFV1 cuts a picture into rows and columns of slices, with at least as many columns as rows
@@ -273,7 +277,9 @@ std::unique_ptr<Encoder> Encoder::Open(VideoFormat format, Kind kind, int width,
             av_opt_set(context->priv_data, "coder", "rice", 0);
         } else {
             context->gop_size = kKeyFrameInterval;
-            av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+            context->max_b_frames = 0;
+            av_opt_set(context->priv_data, "preset", kPreset, 0);
+            av_opt_set(context->priv_data, "tune", kTune, 0);
             av_opt_set(context->priv_data, "crf", kQuality, 0);
         }
     } else {
@@ -316,8 +322,27 @@ bool Encoder::Encode(const AVFrame* frame, std::vector<PacketPtr>& packets) {
     }
 }
 
+namespace {
+
+// The codecs' settings in a line, for the file's tags.
+std::string EncoderSettings(VideoFormat format, const AVCodecContext& picture) {
+    const std::string size = std::to_string(picture.width) + " x " + std::to_string(picture.height);
+    if (format == VideoFormat::Matroska) {
+        return "FFV1 version 3, Golomb-Rice, " + std::to_string(picture.slices) + " slices, RGB, " +
+               size + ", every frame a key frame; FLAC, 16-bit stereo, " +
+               std::to_string(kSoundRate) + " Hz";
+    }
+    return std::string("H.264 (x264, preset ") + kPreset + ", tune " + kTune + ", CRF " + kQuality +
+           ", no B-frames, a key frame every " + std::to_string(kKeyFrameInterval) +
+           " frames), yuv420p BT.709 limited range, " + size + "; AAC, " +
+           std::to_string(kAacBitRate / 1000) + " kbit/s, " + std::to_string(kSoundRate) + " Hz";
+}
+
+}  // namespace
+
 std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoFormat format,
-                                             const Encoder& picture, std::string& error) {
+                                             const Encoder& picture, const Tags& tags,
+                                             std::string& error) {
     QuietLibraries();
     std::unique_ptr<VideoFile> file(new VideoFile);
     file->path_ = path;
@@ -341,8 +366,16 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
             stream->sample_aspect_ratio = encoder->Context()->sample_aspect_ratio;
             stream->avg_frame_rate = encoder->Context()->framerate;
             file->picture_clock_ = encoder->Context()->time_base.den;
+        } else {
+            // The encoder's priming is left out of the file (EncodeSound), so there is none
+            // for a player to skip.
+            stream->codecpar->initial_padding = 0;
         }
     }
+    for (const auto& [name, value] : tags)
+        av_dict_set(&file->format_->metadata, name.c_str(), value.c_str(), 0);
+    av_dict_set(&file->format_->metadata, "encoder_settings",
+                EncoderSettings(format, *picture.Context()).c_str(), 0);
     if (const int code = avio_open(&file->format_->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
         return fail("cannot create it", code);
     // Each packet reaches the disk at once, and the containers are laid out so that a file
@@ -353,7 +386,9 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
     if (format == VideoFormat::Matroska) {
         av_dict_set(&options, "cluster_time_limit", "1000", 0);
     } else {
-        av_dict_set(&options, "movflags", "frag_keyframe+delay_moov+default_base_moof", 0);
+        // use_metadata_tags: MP4 keeps tags of any name, not only iTunes' own.
+        av_dict_set(&options, "movflags",
+                    "frag_keyframe+delay_moov+default_base_moof+use_metadata_tags", 0);
         av_dict_set(&options, "frag_duration", "1000000", 0);
     }
     const int code = avformat_write_header(file->format_, &options);
@@ -391,6 +426,11 @@ bool VideoFile::EncodeSound(const AVFrame* frame) {
     packets_.clear();
     if (!sound_->Encode(frame, packets_)) return Fail("the sound encoder failed", 0);
     for (PacketPtr& packet : packets_) {
+        // AAC's first packet holds only the encoder's priming, before time 0: in the file it
+        // would start the file 21 ms before its first frame, and a player that seeks by time
+        // from the file's start would land a frame early. Without it the sound still starts
+        // at 0, its first 21 ms rising from silence as that packet's half is missing.
+        if (packet->pts + packet->duration <= 0) continue;
         packet->stream_index = 1;
         av_packet_rescale_ts(packet.get(), kSoundTimeBase, format_->streams[1]->time_base);
         if (const int code = av_interleaved_write_frame(format_, packet.get()); code < 0)

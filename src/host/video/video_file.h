@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/record/sharp_scaler.h"
@@ -133,9 +134,13 @@ class Encoder {
 // (blocks of samples cut to the codec's frames).
 class VideoFile {
   public:
-    // Creates `path` and writes the container's header. Empty, with the reason in `error`.
+    // What the file says of itself: names and values, as players and ffprobe show them.
+    using Tags = std::vector<std::pair<std::string, std::string>>;
+    // Creates `path` and writes the container's header with `tags` and, as "encoder_settings",
+    // the codecs' settings. Empty, with the reason in `error`.
     static std::unique_ptr<VideoFile> Create(const std::string& path, VideoFormat format,
-                                             const Encoder& picture, std::string& error);
+                                             const Encoder& picture, const Tags& tags,
+                                             std::string& error);
     ~VideoFile();
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;

@@ -121,7 +121,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         return;
     }
     setup_ = encoder->Setup();
-    file_ = VideoFile::Create(settings.path, format_, *encoder, error);
+    file_ = VideoFile::Create(settings.path, format_, *encoder, settings.tags, error);
     if (!file_) {
         failure_.Set(error);
         return;

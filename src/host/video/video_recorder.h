@@ -39,6 +39,7 @@ class VideoRecorder : public Recorder {
         // Frames a second, each the frame a display of that rate would show at its time;
         // 0: every frame of the show once, at its own time.
         int rate = 0;
+        VideoFile::Tags tags;     // what the file says of itself (VideoFile::Create)
         int threads = 0;          // for encoding; 0: one for each processor this process may use
         size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show
         // The show plays in real time beside the recording: the encoders give way to it, and

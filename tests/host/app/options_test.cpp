@@ -285,3 +285,24 @@ TEST(Options, ReadmeTableIsTheProgramsOwn) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// The command line a recording keeps reads back in a shell as the arguments it was.
+TEST(Options, QuotedArgumentsReadBackInAShell) {
+    const struct {
+        std::string_view argument, quoted;
+    } cases[] = {
+        {"--record=show.mkv", "--record=show.mkv"},
+        {"y25\r", "'y25\r'"},
+        {"my show.mkv", "'my show.mkv'"},
+        {"it's", "'it'\\''s'"},
+        {"", "''"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotedArgument(c.argument), c.quoted) << c.argument;
+}
+
+}  // namespace
+}  // namespace host

@@ -199,9 +199,13 @@ TEST_F(VideoRecorderTest, Mp4IsH264AndAacAtTheRefreshRate) {
     EXPECT_EQ(av_cmp_q(video.picture_time_base, AVRational{1, 125875}), 0);
     for (int n = 0; n < kFrames; ++n)
         EXPECT_EQ(video.pts[static_cast<size_t>(n)] - video.pts[0], 1796 * n) << n;
-    // The encoder's priming comes before time 0, where a player skips it. Then the sound
-    // lasts as long as the pictures, within one AAC frame, with the click at frame 20's time.
-    EXPECT_EQ(video.sound_start, -1024);
+    // The file starts at its first frame, with the sound: the encoder's priming, which would
+    // come before it, is left out, so that seeking by time lands on the frame of that time.
+    // The sound lasts as long as the pictures, within one AAC frame, with the click at frame
+    // 20's time.
+    EXPECT_EQ(video.start, 0);
+    EXPECT_EQ(video.pts[0], 0);
+    EXPECT_EQ(video.sound_start, 0);
     EXPECT_NEAR(static_cast<double>(video.SoundEnd()), video.PictureSeconds() * 48000, 1024);
     const auto click = static_cast<int64_t>(Peak(video.left)) + video.sound_start;
     EXPECT_NEAR(static_cast<double>(click), 20 * kRefresh / 1e9 * 48000, 2.0);
@@ -395,6 +399,34 @@ TEST_F(VideoRecorderTest, WithoutACardTheSoundIsSilenceAsLongAsTheShow) {
     fs::remove(wav);
     EXPECT_GT(seconds, 130);
     EXPECT_LT(seconds, 150);
+}
+
+// The file says what made it, in both containers: the program, the show's seed and keys,
+// the command line and the codecs' settings.
+TEST_F(VideoRecorderTest, TheFileSaysWhatMadeIt) {
+    for (const char* extension : {".mkv", ".mp4"}) {
+        const std::string video = base.string() + extension;
+        const auto run = testing_support::RunProgram(
+            {"--headless", "--keys", "y25", "--seed", "1", "--type-interval", "600", "--frames",
+             "0-9", "--record", video, "--record-size", "320x240"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto tags = DecodeVideo(video, false).tags;
+        auto tag = [&](const std::string& name) {
+            const auto found = tags.find(name);
+            return found == tags.end() ? std::string("(none)") : found->second;
+        };
+        EXPECT_EQ(tag("title"), "intro, seed 1, keys y25") << extension;
+        EXPECT_EQ(tag("version").rfind("intro ", 0), 0u) << tag("version");
+        EXPECT_EQ(tag("seed"), "1");
+        EXPECT_EQ(tag("keys"), "y25");
+        EXPECT_EQ(tag("type_interval"), "600 ms");
+        EXPECT_NE(tag("command_line").find("--type-interval 600 --frames 0-9 --record " + video),
+                  std::string::npos)
+            << tag("command_line");
+        EXPECT_NE(tag("encoder_settings").find(extension == std::string(".mkv") ? "FFV1" : "x264"),
+                  std::string::npos)
+            << tag("encoder_settings");
+    }
 }
 
 // A stop signal in the middle ends the run with its code and a finished file: the sound
