@@ -318,12 +318,13 @@
       help('The show has ended. Reload the page to play it again.');
       if (fault) say(`The show stopped: ${fault}`);
       state.exitCode = code;
+      keepTicking();  // for the frames still to be drawn
     },
   };
 
   // At each display frame while the show runs: the frame that is due, then the show's turn.
-  // Paused, ended, or at a question whose screen is drawn, the page rests until a key or a
-  // button: a page that asks for every display frame costs Chromium a few % of a core.
+  // Paused, or at a question or the end once the frames before it are drawn, the page rests
+  // until a key or a button: a page that asks for every display frame costs Chromium a few % of a core.
   let ticking = false;
   function keepTicking() {
     if (ticking || !module) return;
@@ -340,8 +341,9 @@
       if (due) show(due);
       wake(Wait.Frame);
     }
-    const atQuestion = waiting && waiting.why === Wait.Key && queue.length === 0;
-    if (!state.paused && state.phase !== 'ended' && !atQuestion) keepTicking();
+    const resting = queue.length === 0 &&
+                    (state.phase === 'ended' || (waiting && waiting.why === Wait.Key));
+    if (!state.paused && !resting) keepTicking();
   }
 
   let shownPicture = -1;

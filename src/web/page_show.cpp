@@ -143,7 +143,7 @@ bool PageShow::OnKeyWait() {
 }
 
 void PageShow::Key(uint16_t bios_key) {
-    machine_->keyboard().Push(bios_key);
+    if (machine_) machine_->keyboard().Push(bios_key);
 }
 
 void PageShow::Discount(double milliseconds) {

@@ -132,6 +132,13 @@ test('?from starts at its effect with the keys of ?keys, and F2 goes on to the n
   await page.keyboard.press('F2');
   await until(page, (s, landscape) => s.effect === 'landscape' && s.frame >= landscape, 10000,
               first('landscape'));
+
+  // The button makes the picture fill the screen; a double-click on it gives the page back.
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await page.waitForFunction(() => document.getElementById('screen').height === window.innerHeight);
+  await page.mouse.click(400, 300, {clickCount: 2});
+  await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -152,5 +159,21 @@ test('on a touch screen a row of keys answers the questions', async () => {
   }
   await until(page, (s) => s.effect === 'maze-walk');
   assert.match(await page.evaluate(() => window.introPage.consoleText), /Irq\? \(2,3,5,7,11,12,15\) 5/);
+  await page.close();
+});
+
+test('the closing screens play to the last frame, with their sound and no gap, and the page says so', async () => {
+  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=closing-screens`);
+  await until(page, (s) => s.phase === 'playing');
+  await page.click('#screen');  // the browser's leave to play sound
+  await until(page, (s) => s.phase === 'ended' && s.exitCode === 0, 120000);
+  const last = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout
+      .match(/^closing-screens\s+\d+\s+(\d+)/m)[1];
+  await until(page, (s, frame) => s.frame === frame, 5000, Number(last));
+  const s = await page.evaluate(() => window.introPage);
+  assert.equal(s.sound, 'on');
+  assert.equal(s.underruns, 0);
+  assert.match(await page.$eval('#help', (h) => h.textContent), /The show has ended/);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
