@@ -194,6 +194,7 @@ void Session::OnFrame(const pc::Frame& frame) {
     if (!pacer_.FrameGoesOut(frame.time)) return;
     if (first_out_.load(std::memory_order_relaxed) == UINT64_MAX)
         first_out_.store(frame.number, std::memory_order_relaxed);
+    if (options_.frames.Contains(frame.number)) recorded_.fetch_add(1, std::memory_order_relaxed);
     recorders_.TakeFrame(frame);
     CheckRecorders();
     if (windowed_) PostFrame(frame);
@@ -255,6 +256,15 @@ int Session::Finish() {
     terminal_.EndLine();
     sound_.Close();
     recorders_.Finish();
+    // Before the recorders' own word on it: the contact sheet's "no frame was shown".
+    if (const std::string why = WhyNoFrameWasRecorded(); !why.empty()) {
+        RemoveFramelessFiles();
+        if (stop_.Stopped()) {
+            Message(why);
+        } else {
+            Fail(why);
+        }
+    }
     CheckRecorders();
     // A show that ran to its end leaves its last figures on the terminal: all of it, at the
     // speed of the whole run with every recording finished.
@@ -274,7 +284,6 @@ int Session::Finish() {
         WriteStandard(WavOnStdout(options_) || PositionsOnStdout(options_) ? stderr : stdout,
                       timeline_.Lines());
     FlushStandard(stdout);
-    SayWhenNoFrameWasRecorded();
     return ExitCode();
 }
 

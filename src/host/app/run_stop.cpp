@@ -2,13 +2,16 @@
 // how the show came back make the exit code.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "host/app/run.h"
 #include "host/app/session.h"
 #include "host/app/watchdog.h"
 #include "host/console/standard_streams.h"
 #include "host/console/stop_signals.h"
+#include "host/shared/show_digests.h"
 
 namespace host {
 
@@ -104,26 +107,43 @@ void Session::EndOnLostDisplay(const std::string& reason) {
     _exit(code);
 }
 
-// A whole show whose --frames missed every frame that went out: the user should know why
-// there is nothing.
-void Session::SayWhenNoFrameWasRecorded() {
+// A run asked for frames (--png, --record, --hash, --contact-sheet) and none of those
+// --frames names went out: the sentence that says why, or empty when some did, or when the
+// run ended on a failure of its own, which says why itself.
+std::string Session::WhyNoFrameWasRecorded() const {
     const bool recording_frames = options_.hash || !options_.png_dir.empty() ||
                                   !options_.record_path.empty() ||
                                   !options_.contact_sheet_path.empty();
-    if (!recording_frames || stop_.Stopped() || outcome_.kind != Outcome::Kind::Exited) {
-        return;
-    }
+    if (!recording_frames || recorded_.load(std::memory_order_relaxed) > 0) return {};
     const uint64_t shown = frames_.load(std::memory_order_relaxed);
     const uint64_t first_out = first_out_.load(std::memory_order_relaxed);
     const FrameRange& frames = options_.frames;
+    const std::string none = ": no frame was recorded";
+    const StopState::Stop stop = stop_.Get();
+    // A failure says why itself; a reader of standard output that went away, nothing.
+    if (stop.reason == StopReason::Failed || stop.reason == StopReason::StreamFailed) return {};
+    if (stop.reason != StopReason::None)
+        return "stopped before frame " + std::to_string(std::max(frames.first, shown)) + none;
+    if (outcome_.kind != Outcome::Kind::Exited) return {};
     if (shown > 0 && frames.first >= shown) {
-        Message("--frames starts at frame " + std::to_string(frames.first) +
-                ", past the show's last frame, " + std::to_string(shown - 1) +
-                ": no frame was recorded");
-    } else if (first_out != UINT64_MAX && frames.last < first_out) {
-        Message("--frames ends at frame " + std::to_string(frames.last) + ", before " +
-                options_.from + "'s first frame, " + std::to_string(first_out) +
-                ": no frame was recorded");
+        return "--frames starts at frame " + std::to_string(frames.first) + ", past the show's " +
+               Grouped(shown) + " frames (0 to " + std::to_string(shown - 1) + ")" + none;
+    }
+    if (first_out != UINT64_MAX && frames.last < first_out) {
+        return "--frames ends at frame " + std::to_string(frames.last) + ", before " +
+               options_.from + "'s first frame, " + std::to_string(first_out) + none;
+    }
+    return "none of the frames --frames names went out of the show's " + Grouped(shown) +
+           " frames" + none;
+}
+
+// A video of no frame and a contact sheet of none are files no player or viewer opens, so
+// none is left; a device or pipe named for them is not a file to remove.
+void Session::RemoveFramelessFiles() const {
+    for (const std::string& path : {options_.record_path, options_.contact_sheet_path}) {
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+            std::filesystem::remove(path, ec);
     }
 }
 

@@ -107,7 +107,8 @@ class Session {
     [[noreturn]] void GiveUp(const std::string& message, int code);
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
     int ExitCode();
-    void SayWhenNoFrameWasRecorded();
+    std::string WhyNoFrameWasRecorded() const;
+    void RemoveFramelessFiles() const;
 
     const Options& options_;
     std::FILE* console_;
@@ -139,6 +140,7 @@ class Session {
     std::condition_variable outcome_changed_;
     Outcome outcome_;
     std::atomic<uint64_t> frames_{0};
+    std::atomic<uint64_t> recorded_{0};  // frames that went out within --frames
     // The first frame that went out (shared/pacer.h says what that is); none yet while it is
     // UINT64_MAX.
     std::atomic<uint64_t> first_out_{UINT64_MAX};

@@ -141,19 +141,58 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
         {{"--headless", "--keys", "n", "--wav", missing}, kExitFailure, missing.c_str()},
         // A path is echoed with its control characters shown, not obeyed.
         {{"--headless", "--keys", "n", "--wav", escaped}, kExitFailure, escaped_shown.c_str()},
-        // A whole show that records nothing says why.
+        // A whole show that records nothing of what was asked says why, and fails.
         {{"--headless", "--keys", "n", "--hash", "--frames", "20000-30000"},
-         0,
-         "--frames starts at frame 20000, past the show's last frame"},
+         kExitFailure,
+         "--frames starts at frame 20000, past the show's 9,608 frames (0 to 9607): no frame "
+         "was recorded\n"},
         {{"--headless", "--keys", "n", "--hash", "--from", "logo-reveal", "--frames", "10-20"},
-         0,
+         kExitFailure,
          "--frames ends at frame 20, before logo-reveal's first frame, "},
+        // A key in the logo reveal cuts the show short of the range.
+        {{"--headless", "--keys", "y25 ", "--seed", "1", "--hash", "--frames", "9000-9500"},
+         kExitFailure,
+         "past the show's 8,970 frames (0 to 8969): no frame was recorded"},
     };
     for (const auto& c : cases) {
         const ChildRun run = RunChild(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+}
+
+// A video or contact sheet that got no frame would be a file nothing opens: none is left, and
+// the run says so, whether the show passed the range by or a signal stopped it first.
+TEST(Run, ARecordingOfNoFrameLeavesNoFile) {
+    const std::string video = testing_support::TempPath("frameless.mkv"),
+                      sheet = testing_support::TempPath("frameless.png");
+    const std::vector<std::string> outputs = {"--record", video, "--contact-sheet", sheet};
+    std::vector<std::string> past = {"--headless", "--keys", "n", "--frames", "20000-30000"};
+    past.insert(past.end(), outputs.begin(), outputs.end());
+    testing_support::ProgramRun run = testing_support::RunProgram(past);
+    EXPECT_EQ(run.exit_code, kExitFailure) << run.err;
+    EXPECT_NE(run.err.find("past the show's 9,608 frames (0 to 9607): no frame was recorded"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("contact sheet"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(video));
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+
+    std::vector<std::string> stopped = {"--headless", "--keys",   "y25",      "--seed",
+                                        "1",          "--frames", "9500-9600"};
+    stopped.insert(stopped.end(), outputs.begin(), outputs.end());
+    const std::string out = testing_support::TempPath("out");
+    run = testing_support::RunProgram(stopped, {}, std::chrono::seconds(60), [&](pid_t child) {
+        // The first question shows that the show runs, with the handlers in place, thousands
+        // of frames before the range.
+        while (testing_support::ReadFile(out).find("Gus?") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(child, SIGTERM);
+    });
+    EXPECT_EQ(run.exit_code, kExitSignalBase + SIGTERM) << run.err;
+    EXPECT_NE(run.err.find(": no frame was recorded"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(video));
+    EXPECT_FALSE(std::filesystem::exists(sheet));
 }
 
 TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {
