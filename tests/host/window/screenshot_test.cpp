@@ -85,8 +85,8 @@ TEST(Screenshot, TheFolderIsMadeOrRefusedBeforeTheRunStarts) {
     } cases[] = {
         {"/dev/null", "intro: cannot write screenshots to /dev/null: it is not a folder"},
         {"/dev/null/shots", "intro: cannot write screenshots to /dev/null/shots: Not a directory"},
-        // Made; the run then fails for the display, not for the folder.
-        {missing.string(), "intro: cannot reach the display :9999"},
+        // Made; the run then fails for the display, not for the folder, with SDL's reason.
+        {missing.string(), "intro: cannot reach the display :9999 ("},
     };
     for (const auto& c : cases) {
         const testing_support::ProgramRun run = testing_support::RunProgram(
