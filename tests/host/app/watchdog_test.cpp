@@ -44,9 +44,11 @@ TEST(Watchdog, OnlyWorkWhileVirtualTimeStandsStillTrips) {
 
 TEST(Watchdog, ReadsTheCpuTimeOfTheThreadItWatches) {
     std::atomic<bool> worked{false}, done{false};
+    // Wakes a hundred times a second: on a busy machine the busy thread can take seconds to
+    // get its 100 ms, and a thread waking more often would count up CPU time of its own.
     std::thread idle([&] {
         while (!done)
-            std::this_thread::sleep_for(milliseconds(1));
+            std::this_thread::sleep_for(milliseconds(10));
     });
     // Works until its own clock says 100 ms, however long the host takes to give it that.
     std::thread busy([&] {

@@ -120,15 +120,19 @@ TEST(Pacer, PausedTheMachineWaitsAndEachStepLetsOneFrameOn) {
 
 // A page cannot block: it asks how long to wait and asks again, and gets the same schedule.
 TEST(Pacer, UntilDueTellsWhatWaitForFrameWouldWait) {
+    // What is due is counted from the start, however long a busy machine keeps this thread
+    // from running in between: the wait and the time gone by since add up to the frame's time.
+    const auto made = Pacer::Clock::now();
+    const auto since_made = [&] { return Pacer::Clock::now() - made; };
     Pacer pacer(true);
     EXPECT_EQ(pacer.UntilDue(0), Pacer::Clock::duration::zero());
     const auto first = pacer.UntilDue(1'000'000'000);
     ASSERT_TRUE(first);
-    EXPECT_GT(*first, 900ms);
+    EXPECT_GE(*first + since_made(), 1s);
     EXPECT_LE(*first, 1s);
     // Time waited for a key moves the schedule on by as much.
     pacer.Discount(1s);
-    EXPECT_GT(*pacer.UntilDue(1'000'000'000), 1900ms);
+    EXPECT_GE(*pacer.UntilDue(1'000'000'000) + since_made(), 2s);
 
     // Paused: nothing is due until a step, which lets one frame on at once.
     pacer.TogglePause();
