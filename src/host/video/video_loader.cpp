@@ -7,8 +7,11 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
+#include "host/shared/frame_hash.h"
 #include "host/video/video_module.h"
 
 namespace host {
@@ -37,11 +40,35 @@ std::string ModulePath(std::string& error) {
 
 }  // namespace
 
+std::string ModuleDamage(const std::string& path, std::span<const ModuleStamp> stamps) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.tellg()));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size())))
+        return {};
+    const uint64_t digest = Fnv1a(bytes);
+    for (const ModuleStamp& stamp : stamps) {
+        if (bytes.size() == stamp.size && digest == stamp.digest) return {};
+    }
+    for (const ModuleStamp& stamp : stamps) {
+        if (bytes.size() == stamp.size) return "its bytes are not those the build made";
+    }
+    return std::to_string(bytes.size()) + " bytes where the build made " +
+           std::to_string(stamps.front().size);
+}
+
 std::unique_ptr<Recorder> LoadVideoRecorder(const VideoRecorder::Settings& settings,
                                             std::string& error) {
     error.clear();
     const std::string path = ModulePath(error);
     if (path.empty()) return nullptr;
+    if (const std::string damage = ModuleDamage(path, kVideoModuleStamps); !damage.empty()) {
+        error = "cannot load the video recorder: the video module " + path + " is damaged (" +
+                damage + "); build or install the program again";
+        return nullptr;
+    }
     // RTLD_NOW: a library or symbol that is missing fails here, before the show, not in the
     // middle of a recording.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

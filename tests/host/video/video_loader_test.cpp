@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/intro_process.h"
@@ -28,35 +29,65 @@ TEST(VideoLoader, TheProgramNeedsNeitherFfmpegNorTheReferencePlayer) {
         EXPECT_EQ(run.out.find(library), std::string::npos) << library << " in\n" << run.out;
 }
 
-// A copy of the program in a folder of its own, with no module, with a file that is not one,
-// and with a library that lacks the recorder's factory.
+// A copy of the program in a folder of its own: with no module, with a module cut short (which
+// the loader would touch past its end: SIGBUS), with one of the right size but other bytes, and
+// with a library that is not one. Each is said in one line before the show.
 TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
     const fs::path folder = testing_support::TempPath("loader");
     fs::create_directories(folder);
     const fs::path program = folder / "intro", module = folder / INTRO_VIDEO_MODULE;
+    const fs::path built = fs::path(INTRO_PROGRAM).parent_path() / INTRO_VIDEO_MODULE;
     fs::copy_file(INTRO_PROGRAM, program);
     const fs::path video = folder / "show.mkv";
+    std::string whole;
+    {
+        std::ifstream in(built, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string changed = whole;
+    changed[changed.size() / 2] ^= 1;
     const struct {
-        const char* module;  // what lies where the module should, if anything
-        const char* says;
+        const char* what;
+        std::string bytes;  // what lies where the module should; "-" for nothing
+        std::string says;
     } cases[] = {
-        {nullptr, "no " INTRO_VIDEO_MODULE " beside the program in "},
-        {"", "file too short"},
-        {"libz", "has no IntroMakeVideoRecorder"},
+        {"missing", "-", "no " INTRO_VIDEO_MODULE " beside the program in "},
+        {"cut short", whole.substr(0, whole.size() / 2),
+         "the video module " + module.string() + " is damaged (" +
+             std::to_string(whole.size() / 2) + " bytes where the build made " +
+             std::to_string(whole.size()) + ")"},
+        {"changed", changed, "is damaged (its bytes are not those the build made)"},
+        {"empty", "\n", "is damaged"},
     };
     for (const auto& c : cases) {
         fs::remove(module);
-        if (c.module != nullptr && *c.module == '\0') std::ofstream(module).put('\n');
-        if (c.module != nullptr && *c.module != '\0') fs::copy_file(INTRO_ZLIB, module);
+        if (c.bytes != "-") std::ofstream(module, std::ios::binary) << c.bytes;
         const auto run = testing_support::RunProgramFile(
             program, {"--headless", "--keys", "y25", "--seed", "1", "--record", video});
-        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_EQ(run.exit_code, 1) << c.what << ": " << run.err;
         EXPECT_EQ(run.err.rfind("intro: cannot load the video recorder: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_EQ(run.out, "");  // no question asked: the show never began
         EXPECT_FALSE(fs::exists(video));
     }
+    fs::remove_all(folder);
+}
+
+// The module as a package strips it is the build's too.
+TEST(VideoLoader, AStrippedModuleLoads) {
+    const fs::path folder = testing_support::TempPath("stripped");
+    fs::create_directories(folder);
+    const fs::path program = folder / "intro", video = folder / "show.mkv";
+    fs::copy_file(INTRO_PROGRAM, program);
+    const std::string strip =
+        "strip -o '" + (folder / INTRO_VIDEO_MODULE).string() + "' '" +
+        (fs::path(INTRO_PROGRAM).parent_path() / INTRO_VIDEO_MODULE).string() + "'";
+    ASSERT_EQ(std::system(strip.c_str()), 0);
+    const auto run = testing_support::RunProgramFile(
+        program, {"--headless", "--keys", "n", "--frames", "0-3", "--record", video.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_GT(fs::file_size(video), 0u);
     fs::remove_all(folder);
 }
 
@@ -80,7 +111,7 @@ TEST(VideoLoader, AnInstalledProgramFindsTheModuleInItsLibraryFolder) {
     std::ofstream(root / "bin" / INTRO_VIDEO_MODULE).put('\n');
     run = testing_support::RunProgramFile(program, args);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("file too short"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
     fs::remove_all(root);
 }
 
