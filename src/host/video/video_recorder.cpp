@@ -35,9 +35,12 @@ constexpr int kThreadsPerFfv1Encoder = 3;
 // x264's frame threads wait on one another's rows and on the one that feeds them: beyond
 // about five, more of them add little, and a lane of its own does better.
 constexpr int kThreadsPerX264 = 3;
-// Frames that may wait for the encoders: 7 s of the show, some 64 KB each in mode 13h, to
-// ride out a slow stretch while the show plays.
-constexpr size_t kQueueFrames = 512;
+// Frames that may wait for the encoders. A show that plays keeps 7 s of it (some 64 KB a frame
+// in mode 13h) to ride out a slow stretch; headless, the machine only waits a little sooner
+// with a second's worth, and a kill loses no more than that and the container's last second
+// (more for H.264, whose lanes each hold a run of two seconds: kept to (lanes + 1) runs).
+constexpr size_t kLiveQueueFrames = 512;
+constexpr size_t kQueueFrames = 70;
 // Pictures converted ahead of a lane's encoder.
 constexpr size_t kFeedPictures = 2;
 // Encoders beside a show that plays give it the processor first.
@@ -127,8 +130,10 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         return;
     }
     // Room for every lane's run and the next.
-    max_queued_frames_ = std::max(settings.queue_frames > 0 ? settings.queue_frames : kQueueFrames,
-                                  static_cast<size_t>(lanes + 1) * run_frames_);
+    const size_t queue = settings.queue_frames > 0 ? settings.queue_frames
+                         : settings.live           ? kLiveQueueFrames
+                                                   : kQueueFrames;
+    max_queued_frames_ = std::max(queue, static_cast<size_t>(lanes + 1) * run_frames_);
     for (int i = 0; i < lanes; ++i)
         lanes_.emplace_back([this] { Encode(); });
     writer_ = std::thread([this] { Write(); });
@@ -311,19 +316,11 @@ void VideoRecorder::Encode() {
     // niceness.
     if (settings_.live) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLiveNiceness);
     const bool mkv = codecs_->intra_only;
-    FeedQueue feeds;
+    BoundedQueue<Feed> feeds(kFeedPictures);
     std::thread coder([&] { Code(feeds); });
     PictureConverter converter(format_, settings_.width, settings_.height);
     std::shared_ptr<const FrameImage> last_image;
     FramePtr last_picture;  // H.264 codes a repeated frame again
-    auto feed = [&](Feed item) {
-        {
-            std::unique_lock lock(feeds.mutex);
-            feeds.changed.wait(lock, [&] { return feeds.items.size() < kFeedPictures; });
-            feeds.items.push_back(std::move(item));
-        }
-        feeds.changed.notify_all();
-    };
     for (;;) {
         uint64_t first = 0;
         {
@@ -351,32 +348,27 @@ void VideoRecorder::Encode() {
                 }
                 job->image.reset();
             }
-            feed(std::move(item));
+            feeds.Push(std::move(item));
         }
         Feed end;
         end.run_ends = true;
         end.last = job == nullptr;
-        feed(std::move(end));
+        feeds.Push(std::move(end));
         if (!job) break;
     }
     coder.join();
 }
 
-void VideoRecorder::Code(FeedQueue& feeds) {
+void VideoRecorder::Code(BoundedQueue<Feed>& feeds) {
     const bool mkv = codecs_->intra_only;
     std::unique_ptr<Encoder> encoder;
     std::vector<PacketPtr> packets;
     std::deque<Job*> pending;  // fed to the encoder, their packets yet to come
     const std::string failed = "cannot record to " + settings_.path + ": ";
     for (;;) {
-        Feed item;
-        {
-            std::unique_lock lock(feeds.mutex);
-            feeds.changed.wait(lock, [&] { return !feeds.items.empty(); });
-            item = std::move(feeds.items.front());
-            feeds.items.pop_front();
-        }
-        feeds.changed.notify_all();
+        std::optional<Feed> taken = feeds.Take();
+        if (!taken) return;
+        Feed& item = *taken;
         if (item.job) {
             if (item.picture && !failure_.Failed()) {
                 if (!encoder) {

@@ -22,6 +22,7 @@
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"
 #include "host/record/resampler.h"
+#include "host/shared/bounded_queue.h"
 #include "host/shared/frame_image.h"
 #include "host/video/video_file.h"
 
@@ -70,16 +71,11 @@ class VideoRecorder : public Recorder {
         bool run_ends = false;
         bool last = false;
     };
-    struct FeedQueue {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::deque<Feed> items;
-    };
     void QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts);
     void QueueSteps(pc::Time until);
     void Enqueue(std::unique_ptr<Job> job);
     void Encode();
-    void Code(FeedQueue& feeds);
+    void Code(BoundedQueue<Feed>& feeds);
     Job* NextFrame(uint64_t index);
     void Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all);
     void Write();

@@ -323,36 +323,34 @@ TEST_F(VideoRecorderTest, AFullQueueMakesTheShowWaitAndALiveShowSaysSo) {
 }
 
 // A process killed in the middle of a recording, with no chance to finish the file, leaves
-// one that plays up to the last second or so before the kill.
-TEST_F(VideoRecorderTest, AKilledRecordingStillPlaysUpToNearTheKill) {
-    for (const char* extension : {".mkv", ".mp4"}) {
-        const std::string path = base.string() + extension;
+// one that plays up to near where the show was: headless, at most a second of frames waits
+// for the encoders and a second more for the container (Matroska's cluster, MP4's fragment);
+// H.264 holds back up to (lanes + 1) runs of 140 frames. The kill comes as soon as the last
+// frame has been handed over.
+TEST_F(VideoRecorderTest, AKilledRecordingPlaysUpToWithinItsBoundOfTheKill) {
+    const struct {
+        const char* extension;
+        int frames;  // handed over before the kill
+        int bound;   // frames that may be lost: one lane of three threads
+    } cases[] = {
+        {".mkv", 400, 70 + 70 + 4},
+        {".mp4", 700, 2 * 140 + 70 + 4},
+    };
+    for (const auto& c : cases) {
+        const std::string path = base.string() + c.extension;
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            VideoRecorder::Settings settings = Settings(path, 640, 480);
-            settings.queue_frames = 8;  // the feeding waits until most frames are encoded
-            auto* recorder = new VideoRecorder(settings);
-            Feed(*recorder, 400, 0);
-            // Until the workers have written all but the last frames: the file has stopped
-            // growing for a second (a fragment of MP4 goes out whole, after up to a second's
-            // frames).
-            std::error_code error;
-            uintmax_t size = 0;
-            for (int still = 0, i = 0; still < 5 && i < 100; ++i) {
-                usleep(200'000);
-                const uintmax_t now = fs::file_size(path, error);
-                still = now == size ? still + 1 : 0;
-                size = now;
-            }
+            auto* recorder = new VideoRecorder(Settings(path, 320, 240));
+            Feed(*recorder, c.frames, 0);
             raise(SIGKILL);
         }
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         const DecodedVideo video = DecodeVideo(path, false);
-        ASSERT_TRUE(video.opened) << extension;
-        EXPECT_GE(video.pts.size(), 250u) << extension;
+        ASSERT_TRUE(video.opened) << c.extension;
+        EXPECT_GE(video.pts.size(), static_cast<size_t>(c.frames - c.bound)) << c.extension;
     }
 }
 
