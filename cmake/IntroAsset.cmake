@@ -34,4 +34,5 @@ function(intro_asset)
         DEPENDS ${A_NAME} ${A_INPUTS}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     add_dependencies(assets-png ${A_NAME}-png)
+    add_dependencies(assets-cpp ${A_NAME}-cpp)
 endfunction()

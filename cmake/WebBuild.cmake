@@ -8,13 +8,13 @@
 
 set(INTRO_NATIVE_GENERATED "" CACHE PATH "generated/ of a native build, with the built-in data")
 set(INTRO_SITE_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "where the site is written")
-if(NOT EXISTS ${INTRO_NATIVE_GENERATED}/console_font.cpp)
+if(NOT EXISTS ${INTRO_NATIVE_GENERATED}/assets.cmake)
     message(FATAL_ERROR "INTRO_NATIVE_GENERATED must name a native build's generated/ folder "
                         "(scripts/web makes one)")
 endif()
-
-file(GLOB asset_sources ${INTRO_NATIVE_GENERATED}/*.cpp)
-list(REMOVE_ITEM asset_sources ${INTRO_NATIVE_GENERATED}/show_digests_data.cpp)
+# The generators' sources, as the native build lists them (its target assets-cpp makes them).
+include(${INTRO_NATIVE_GENERATED}/assets.cmake)
+set(asset_sources ${INTRO_ASSET_SOURCES})
 file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS src/pc/*.cpp)
 file(GLOB_RECURSE show_sources CONFIGURE_DEPENDS src/intro/*.cpp)
 file(GLOB web_sources CONFIGURE_DEPENDS src/web/*.cpp)
