@@ -29,6 +29,7 @@ int Workers(int asked) {
 }  // namespace
 
 struct PngRecorder::Job {
+    uint64_t number = 0;
     std::string path;
     FrameImage image;
     std::shared_ptr<Job> same_as;  // a job with the same image, to take the bytes of
@@ -75,6 +76,7 @@ std::string PngRecorder::FileName(uint64_t frame_number) {
 void PngRecorder::TakeFrame(const pc::Frame& frame) {
     if (workers_.empty() || finished_ || !range_.Contains(frame.number)) return;
     auto job = std::make_shared<Job>();
+    job->number = frame.number;
     job->path = PathOf(frame.number);
     DrawFrame(frame, job->image);
     if (last_drawn_ && SamePicture(job->image, last_image_)) {
@@ -91,6 +93,8 @@ void PngRecorder::Work() {
     PalettePngEncoder encoder;
     while (std::optional<std::shared_ptr<Job>> taken = jobs_.Take()) {
         Job* job = taken->get();
+        // Past a frame that failed, nothing more: and so no wait on a job skipped for it.
+        if (job->number > failed_at_.load()) continue;
         const std::vector<uint8_t>* bytes = &job->png;
         if (job->same_as) {
             // Queued before this one, so already taken by a worker: the wait is short.
@@ -104,7 +108,15 @@ void PngRecorder::Work() {
             job->encoded.notify_all();
         }
         std::string error;
-        if (!WriteFileBytes(job->path, *bytes, error)) Fail(error);
+        if (WriteFileBytes(job->path, *bytes, error)) {
+            std::lock_guard lock(written_mutex_);
+            written_.push_back(job->number);
+        } else {
+            uint64_t first = failed_at_.load();
+            while (job->number < first && !failed_at_.compare_exchange_weak(first, job->number)) {
+            }
+            Fail(error);
+        }
     }
 }
 
@@ -115,6 +127,9 @@ void PngRecorder::Finish() {
     for (std::thread& worker : workers_)
         worker.join();
     last_drawn_.reset();
+    for (const uint64_t number : written_) {
+        if (number > failed_at_.load()) std::remove(PathOf(number).c_str());
+    }
 }
 
 }  // namespace host

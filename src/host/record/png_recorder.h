@@ -2,7 +2,10 @@
 // palette PNGs encoded on worker threads behind a bounded queue.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +29,8 @@ class PngRecorder : public Recorder {
 
     void TakeFrame(const pc::Frame& frame) override;
     void TakeSamples(const AudioBlock&) override {}
-    // Writes what is still queued.
+    // Writes what is still queued. After a frame that could not be written (a full disk), none
+    // after it is left: the folder holds the range's first frames, none missing.
     void Finish() override;
     std::string Failure() const override { return failure_.Text(); }
 
@@ -48,6 +52,11 @@ class PngRecorder : public Recorder {
     // A few frames for each worker keep them busy; more would only be memory.
     BoundedQueue<std::shared_ptr<Job>> jobs_;
     std::vector<std::thread> workers_;
+    // The workers write frames side by side, a later one sometimes before an earlier: the first
+    // that failed, and those written, so that any after it can be taken off again.
+    std::atomic<uint64_t> failed_at_{UINT64_MAX};
+    std::mutex written_mutex_;
+    std::vector<uint64_t> written_;
     bool finished_ = false;
     RecorderFailure failure_;
 };

@@ -3,6 +3,7 @@
 #include "host/record/stems_recorder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/record/wav_writer.h"
 #include "pc/gus.h"
@@ -62,7 +63,8 @@ AudioBlock StemsRecorder::VoiceBlock(const AudioBlock& block, int voice) {
 
 template <typename Take>
 void StemsRecorder::ForEach(const AudioBlock& block, Take take) {
-    if (!failure_.empty() || !mix_) return;
+    // After a file has failed, the others take no more either.
+    if (!mix_ || !Failure().empty()) return;
     sound_came_ = true;
     for (int v = 0; v < kVoices; ++v)
         take(*voices_[v], VoiceBlock(block, v));
@@ -88,9 +90,23 @@ void StemsRecorder::Finish() {
                     [](WavRecorder& wav, const AudioBlock& part) { wav.TakeSamples(part); });
         }
     }
+    std::vector<WavRecorder*> files;
     for (auto& voice : voices_)
-        if (voice) voice->Finish();
-    if (mix_) mix_->Finish();
+        if (voice) files.push_back(voice.get());
+    if (mix_) files.push_back(mix_.get());
+    if (Failure().empty()) {
+        for (WavRecorder* file : files)
+            file->Finish();
+        return;
+    }
+    // One file stopped before the others (a full disk takes the voices written before it in a
+    // block and refuses the mix): all end where the shortest does, so that the voices still
+    // add up to the mix, sample for sample.
+    uint64_t frames = UINT64_MAX;
+    for (const WavRecorder* file : files)
+        frames = std::min(frames, file->Frames());
+    for (WavRecorder* file : files)
+        file->FinishAt(frames);
 }
 
 std::string StemsRecorder::Failure() const {

@@ -55,6 +55,14 @@ void WavRecorder::Write() {
     }
 }
 
+void WavRecorder::FinishAt(uint64_t frames) {
+    if (!wav_) return;
+    wav_->EndAt(frames);
+    std::string error;
+    if (!wav_->Close(error) && failure_.empty()) failure_ = error;
+    wav_.reset();
+}
+
 void WavRecorder::Finish() {
     if (!wav_) return;
     if (failure_.empty()) {

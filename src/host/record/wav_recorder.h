@@ -26,6 +26,11 @@ class WavRecorder : public Recorder {
     // Writes the resampler's last frames and patches the header, so the file plays to its end.
     void Finish() override;
     std::string Failure() const override { return failure_; }
+    // Frames the file has taken so far.
+    uint64_t Frames() const { return wav_ ? wav_->Taken() : 0; }
+    // Ends the file after `frames` frames, without the resampler's last ones, and closes it:
+    // for a file that must end where another one had to stop.
+    void FinishAt(uint64_t frames);
 
   private:
     void Resample(const AudioBlock& block);

@@ -91,6 +91,23 @@ uint64_t WavWriter::Frames() const {
     return data_bytes_ / kFrameBytes;
 }
 
+uint64_t WavWriter::Taken() const {
+    return Frames() + pending_.size() / kFrameBytes;
+}
+
+void WavWriter::EndAt(uint64_t frames) {
+    if (fd_ < 0 || Taken() <= frames) return;
+    if (frames >= Frames()) {
+        pending_.resize((frames - Frames()) * kFrameBytes);
+        return;
+    }
+    pending_.clear();
+    if (!seekable_) return;
+    data_bytes_ = frames * kFrameBytes;
+    [[maybe_unused]] const int cut = ftruncate(fd_, static_cast<off_t>(kHeaderBytes + data_bytes_));
+    WriteHeader();
+}
+
 std::string WavWriter::Reason() const {
     return (owned_ ? "cannot write " : "cannot write to ") + name_ + ": " + std::strerror(errno);
 }

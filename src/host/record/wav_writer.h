@@ -35,6 +35,11 @@ class WavWriter {
 
     // Frames that reached the file.
     uint64_t Frames() const;
+    // Frames taken: those that reached the file and those held back for it.
+    uint64_t Taken() const;
+    // Before Close: the file ends after `frames` of the frames taken, cut there (a file) and
+    // with its header counting them.
+    void EndAt(uint64_t frames);
     // The name to show in messages: the path, or "standard output".
     const std::string& Name() const { return name_; }
 

@@ -133,6 +133,35 @@ TEST_F(PngRecorderTest, AFullDiskLeavesNoHalfFrame) {
     EXPECT_FALSE(fs::exists(recorder.PathOf(0)));
 }
 
+// Frames that fit go on being written after one that did not, by the other workers: the
+// folder keeps the frames before the one that failed, and none after it.
+TEST_F(PngRecorderTest, AFullDiskLeavesTheFirstFramesNoneMissing) {
+    PngRecorder recorder(dir.string(), {}, 4);
+    auto flat = std::make_unique<pc::Frame>();
+    flat->mode = pc::Frame::Mode::Graphics;
+    auto noisy = std::make_unique<pc::Frame>(*flat);
+    uint32_t noise = 1;
+    for (uint8_t& pixel : noisy->pixels) {
+        noise = noise * 1103515245u + 12345u;
+        pixel = static_cast<uint8_t>(noise >> 24);
+    }
+    ++noisy->picture_version;
+    constexpr uint64_t kTooBig = 5;  // the one frame that does not fit; the others do
+    {
+        const testing_support::FileSizeLimit full_disk(4096);
+        for (uint64_t n = 0; n < 40; ++n) {
+            pc::Frame& frame = n == kTooBig ? *noisy : *flat;
+            frame.number = n;
+            recorder.TakeFrame(frame);
+        }
+        recorder.Finish();
+    }
+    EXPECT_NE(recorder.Failure().find(recorder.PathOf(kTooBig)), std::string::npos)
+        << recorder.Failure();
+    for (uint64_t n = 0; n < 40; ++n)
+        EXPECT_EQ(fs::exists(recorder.PathOf(n)), n < kTooBig) << n;
+}
+
 TEST_F(PngRecorderTest, AFailedWriteIsReported) {
     PngRecorder recorder(dir.string(), {});
     fs::remove_all(dir);  // the directory goes away during the run

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -122,6 +123,40 @@ TEST_F(StemsRecorderTest, WithoutACardSilenceAsLongAsTheShow) {
         EXPECT_TRUE(Silent(voice)) << v;
     }
     EXPECT_EQ(ReadSamples(StemsRecorder::MixPath(dir.string())).size(), 2u * 24000);
+}
+
+// The disk fills while the mix is written, after the six voices took that tenth of a second:
+// all seven files end at the same sample. The full disk is the mix's descriptor turned onto
+// /dev/full, which refuses every write with ENOSPC.
+TEST_F(StemsRecorderTest, AFullDiskEndsAllSevenAtTheSameSample) {
+    StemsRecorder stems(dir.string());
+    ASSERT_EQ(stems.Failure(), "");
+    const fs::path mix = StemsRecorder::MixPath(dir.string());
+    int mix_fd = -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) == mix) mix_fd = std::stoi(entry.path().filename());
+    }
+    ASSERT_GE(mix_fd, 0);
+    const std::vector<int16_t> tone(2 * 4410, 1000);  // a tenth of a second at 44.1 kHz
+    pc::Time time = 0;
+    const auto block = [&] {
+        stems.TakeSamples({tone.data(), 4410, 44'100'000, time});
+        time += pc::kNanosecondsPerSecond / 10;
+    };
+    for (int i = 0; i < 10; ++i)
+        block();
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_EQ(dup2(full, mix_fd), mix_fd);
+    close(full);
+    for (int i = 0; i < 3 && stems.Failure().empty(); ++i)
+        block();
+    EXPECT_NE(stems.Failure().find("mix.wav"), std::string::npos) << stems.Failure();
+    stems.Finish();
+    const size_t length = ReadSamples(mix).size();
+    EXPECT_GT(length, 2u * 48000 / 2);
+    for (int v = 0; v < StemsRecorder::kVoices; ++v)
+        EXPECT_EQ(ReadSamples(StemsRecorder::VoicePath(dir.string(), v)).size(), length) << v;
 }
 
 // As --png does: a missing folder is made, a file in its place is named.
