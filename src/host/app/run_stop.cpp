@@ -104,6 +104,8 @@ void Session::EndOnLostDisplay(const std::string& reason) {
     }
     const int code = Finish();
     std::fflush(nullptr);
+    // _exit runs no destructor and no atexit handler: the terminal is given back here.
+    Terminal::RestoreSettings();
     _exit(code);
 }
 

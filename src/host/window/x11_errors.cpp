@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/console/exit_codes.h"
+#include "host/console/terminal.h"
 
 namespace host {
 namespace {
@@ -18,6 +19,7 @@ std::atomic<bool> handling{false};
 
 [[noreturn]] void End(const std::string& reason) {
     if (!handling.exchange(true) && on_lost) on_lost(reason);
+    Terminal::RestoreSettings();
     _exit(kExitFailure);
 }
 

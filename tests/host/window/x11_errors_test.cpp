@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/intro_process.h"
+#include "support/pseudo_terminal.h"
 #include "support/x_server.h"
 
 namespace {
@@ -76,10 +77,14 @@ TEST(X11Errors, ALostDisplayEndsTheRunAsAFailureWithItsFilesWhole) {
         Xvfb server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         const std::string wav = TempPath("display-lost.wav");
+        // Started from a terminal, which the run puts in raw mode and must give back as it was.
+        testing_support::PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.Opened());
         bool acted = false;
         const ProgramRun run = RunProgram(
             {"--keys", "y25", "--wav", wav},
             [&] {
+                terminal.BecomeTerminalOf({STDIN_FILENO});
                 setenv("DISPLAY", server.Display().c_str(), 1);
                 setenv("SDL_AUDIODRIVER", "dummy", 1);
             },
@@ -101,6 +106,9 @@ TEST(X11Errors, ALostDisplayEndsTheRunAsAFailureWithItsFilesWhole) {
         EXPECT_NE(run.err.find(c.sentence), std::string::npos) << c.what << ": " << run.err;
         ASSERT_GT(bytes.size(), 44u) << c.what;
         EXPECT_EQ(DataSize(bytes), bytes.size() - 44) << c.what;
+        const tcflag_t kept = ECHO | ICANON;
+        EXPECT_EQ(terminal.Settings().c_lflag & kept, terminal.Initial().c_lflag & kept)
+            << c.what << ": the terminal was left without echo or line editing";
     }
 }
 
