@@ -20,6 +20,8 @@ extern "C" {
 namespace host {
 namespace {
 
+static_assert(SoundTrack::kRate == kSoundRate);
+
 // Sound that comes before the first recorded frame is kept this long, for the part of it
 // that may still lie under that frame.
 constexpr size_t kEarlySoundSeconds = 2;
@@ -456,48 +458,12 @@ void VideoRecorder::WriteFrame(Job& job) {
 }
 
 void VideoRecorder::WriteSound(Job& job) {
-    if (job.rate_millihertz != sound_rate_) {
-        // The card's rate has changed: the resampler ends its run at the old one, and the
-        // new run starts at its first sample's own time.
-        converted_.clear();
-        resampler_.Finish(converted_);
-        EmitSound(converted_);
-        sound_rate_ = job.rate_millihertz;
-        run_start_ = SoundIndex(job.time);
-        run_made_ = 0;
-    }
-    converted_.clear();
-    resampler_.Push(job.samples.data(), job.samples.size() / 2, job.rate_millihertz, converted_);
-    EmitSound(converted_);
+    sound_.Add(job.samples.data(), job.samples.size() / 2, job.rate_millihertz,
+               SoundIndex(job.time));
 }
 
-// Puts the resampler's output where its run says it belongs: what would overlap the sound
-// already placed is dropped, and a gap before it is silence.
-void VideoRecorder::EmitSound(const std::vector<int16_t>& samples) {
-    const int64_t count = static_cast<int64_t>(samples.size() / 2);
-    const int64_t at = run_start_ + run_made_;
-    run_made_ += count;
-    const int64_t end = sound_written_ + static_cast<int64_t>(held_.size() / 2);
-    const int64_t skip = std::clamp<int64_t>(end - at, 0, count);
-    if (at > end) held_.resize(held_.size() + 2 * static_cast<size_t>(at - end), 0);
-    held_.insert(held_.end(), samples.begin() + 2 * skip, samples.end());
-}
-
-// Writes the placed sound up to sample `until`, the end of the last picture written, and
-// with `pad` fills what is missing with silence.
 void VideoRecorder::ReleaseSound(int64_t until, bool pad) {
-    const int64_t wanted = until - sound_written_;
-    if (wanted <= 0) return;
-    const int64_t ready = std::min<int64_t>(wanted, static_cast<int64_t>(held_.size() / 2));
-    if (pad) held_.resize(2 * static_cast<size_t>(wanted), 0);
-    const int64_t count = pad ? wanted : ready;
-    if (count == 0) return;
-    if (!file_->WriteSound(held_.data(), static_cast<size_t>(count))) {
-        Fail(file_->Error());
-        return;
-    }
-    held_.erase(held_.begin(), held_.begin() + 2 * count);
-    sound_written_ += count;
+    if (!sound_.Release(until, pad)) Fail(file_->Error());
 }
 
 void VideoRecorder::Finish() {
@@ -517,9 +483,7 @@ void VideoRecorder::Finish() {
     done_.notify_all();
     writer_.join();
     if (!failure_.Failed()) {
-        converted_.clear();
-        resampler_.Finish(converted_);
-        EmitSound(converted_);
+        sound_.Finish();
         if (started_) ReleaseSound(TicksToSamples(last_pts_ + frame_ticks_), true);
     }
     if (!file_->Close()) Fail(file_->Error());

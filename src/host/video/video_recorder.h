@@ -21,9 +21,9 @@
 #include "host/record/frame_range.h"
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"
-#include "host/record/resampler.h"
 #include "host/shared/bounded_queue.h"
 #include "host/shared/frame_image.h"
+#include "host/video/sound_track.h"
 #include "host/video/video_file.h"
 
 namespace host {
@@ -81,7 +81,6 @@ class VideoRecorder : public Recorder {
     void Write();
     void WriteFrame(Job& job);
     void WriteSound(Job& job);
-    void EmitSound(const std::vector<int16_t>& samples);
     void ReleaseSound(int64_t until, bool pad);
     int64_t SoundIndex(pc::Time time) const;
     int64_t TicksToSamples(int64_t ticks) const;
@@ -138,13 +137,9 @@ class VideoRecorder : public Recorder {
     int64_t frame_ticks_ = 1796;  // the length of the last frame, in picture ticks
     std::vector<PacketPtr> last_packets_;
     std::vector<PacketPtr> packets_;
-    Resampler resampler_{kSoundRate};
-    uint32_t sound_rate_ = 0;    // of the resampler's present run, millihertz
-    int64_t run_start_ = 0;      // where that run's first output sample belongs in the file
-    int64_t run_made_ = 0;       // samples it has made
-    int64_t sound_written_ = 0;  // samples in the file
-    std::vector<int16_t> held_;  // the samples that come next, not yet under any picture
-    std::vector<int16_t> converted_;
+    SoundTrack sound_{[this](const int16_t* samples, size_t frames) {
+        return file_->WriteSound(samples, frames);
+    }};
 };
 
 }  // namespace host
