@@ -8,23 +8,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "host/record/write_error.h"
+
 namespace host {
 namespace {
-
-std::string Reason(const std::string& path) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-}
 
 // Locks what `fd` is open on, if it is a file or a folder.
 bool Lock(int fd, const std::string& path, std::string& error) {
     struct stat info = {};
     if (fstat(fd, &info) != 0) {
-        error = Reason(path);
+        error = CannotWrite(path, errno);
         return false;
     }
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return true;
@@ -33,7 +30,7 @@ bool Lock(int fd, const std::string& path, std::string& error) {
         if (errno == EWOULDBLOCK) {
             error = path + " is being written by another run of intro";
         } else {
-            error = Reason(path);
+            error = CannotWrite(path, errno);
         }
         return false;
     }
@@ -72,7 +69,7 @@ int DuplicateClaim(const std::string& path) {
 int OpenLockedOutput(const std::string& path, std::string& error) {
     if (const int fd = DuplicateClaim(path); fd >= 0) {
         if (ftruncate(fd, 0) != 0) {
-            error = Reason(path);
+            error = CannotWrite(path, errno);
             close(fd);
             return -1;
         }
@@ -80,7 +77,7 @@ int OpenLockedOutput(const std::string& path, std::string& error) {
     }
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = Reason(path);
+        error = CannotWrite(path, errno);
         return -1;
     }
     if (!Lock(fd, path, error)) {
@@ -89,7 +86,7 @@ int OpenLockedOutput(const std::string& path, std::string& error) {
     }
     struct stat info = {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
-        error = Reason(path);
+        error = CannotWrite(path, errno);
         close(fd);
         return -1;
     }
@@ -103,7 +100,7 @@ std::unique_ptr<OutputLock> OutputLock::Take(const std::string& path, std::strin
     const bool folder = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     const int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
     if (fd < 0) {
-        error = Reason(path);
+        error = CannotWrite(path, errno);
         return nullptr;
     }
     if (!Lock(fd, path, error)) {
@@ -170,12 +167,12 @@ bool OutputClaims::File(const std::string& path, std::string& error) {
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existed ? 0 : O_EXCL), 0666);
     if (fd < 0) {
-        error = Reason(path);
+        error = CannotWrite(path, errno);
         return false;
     }
     if (!existed) created_files_.push_back(path);
     if (!Lock(fd, path, error) || fstat(fd, &info) != 0) {
-        if (error.empty()) error = Reason(path);
+        if (error.empty()) error = CannotWrite(path, errno);
         close(fd);
         return false;
     }
@@ -203,7 +200,7 @@ bool OutputClaims::Folder(const std::string& path, const std::string& what, std:
     }
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || !Lock(fd, path, error) || fstat(fd, &info) != 0) {
-        if (error.empty()) error = Reason(path);
+        if (error.empty()) error = CannotWrite(path, errno);
         if (fd >= 0) close(fd);
         return false;
     }
