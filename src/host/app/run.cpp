@@ -218,6 +218,7 @@ void Session::OnAudio(const AudioBlock& block) {
             AudioBlock skipped = part;
             skipped.card = nullptr;
             recorders_.SkipSamples(skipped);
+            if (windowed_ && pacer_.Skipping()) sound_.Bridge(part);
         }
     });
     CheckRecorders();

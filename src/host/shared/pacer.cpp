@@ -48,6 +48,11 @@ bool Pacer::IsOpen() const {
     return open_;
 }
 
+bool Pacer::Skipping() const {
+    std::lock_guard lock(mutex_);
+    return !open_ && went_out_;
+}
+
 void Pacer::Split(const AudioBlock& block,
                   const std::function<void(const AudioBlock& part, bool heard)>& take) const {
     struct Part {

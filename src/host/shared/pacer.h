@@ -61,6 +61,9 @@ class Pacer {
     // a skip asked for shuts the gate here, at a frame.
     bool FrameGoesOut(pc::Time frame_time);
     bool IsOpen() const;
+    // Shut by a skip, after something has gone out (not the wait of --from): the speakers
+    // would fall silent for as long as the machine takes to run past what is skipped.
+    bool Skipping() const;
     // Hands `block` to `take` in order, in parts, each heard or not: a part is heard when it
     // sounds while the gate is open. A part's time is the block's, or the moment the gate
     // shut or opened where it begins.

@@ -40,6 +40,11 @@ void SoundOutput::Play(const AudioBlock& block) {
     ControlRate();
 }
 
+void SoundOutput::Bridge(const AudioBlock& block) {
+    if (!ready_.load(std::memory_order_acquire) || !device_->Started()) return;
+    if (device_->Queued() < device_->TargetLevel()) Play(block);
+}
+
 void SoundOutput::ControlRate() {
     const double target = static_cast<double>(std::max<size_t>(device_->TargetLevel(), 1));
     // Before playback the ring only fills; its level means nothing yet.

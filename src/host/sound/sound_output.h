@@ -27,6 +27,11 @@ class SoundOutput {
 
     // Queues a block of the card's output; does nothing without a device.
     void Play(const AudioBlock& block);
+    // Play's thread: a block of sound that a skip leaves unheard, queued only while the device
+    // has less than its level, so that it does not run dry while the machine runs past the
+    // skipped part: the show's sound goes on a moment longer, and the next effect's follows it
+    // without a gap of silence.
+    void Bridge(const AudioBlock& block);
     void Close();
 
     // Any thread. Paused, the device plays silence and keeps what it has queued.

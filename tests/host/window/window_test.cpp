@@ -702,4 +702,57 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     }
 }
 
+// F5 runs the machine unpaced to the next effect, which takes a tenth of a second and more of
+// wall time: the speakers go on with the show's sound meanwhile, and the next effect's follows
+// it, with no silence at a skip and the device never found empty.
+TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
+    if (!CanRunWindows() || !HaveProgram("pulseaudio") || !HaveProgram("parec")) {
+        GTEST_SKIP() << "no Xvfb, xdotool or PulseAudio";
+    }
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.Ready()) << "PulseAudio did not start";
+    const std::string recording = TempPath("skips.raw"), wav_path = TempPath("skips.wav");
+    PulseServer::Recording monitor(pulse, recording);
+    constexpr int kSkips = 4;
+    const ProgramRun run = RunProgram(
+        {"--keys", "y25", "--seed", "1", "--verbose", "--wav", wav_path},
+        [&] {
+            InWindowOn(server.Display());
+            setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
+        },
+        std::chrono::seconds(300),
+        [&](pid_t) {
+            const std::string id = FindWindow(server.Display());
+            if (id.empty()) return;
+            // Each skip after two more seconds of sound, so that every one is heard.
+            for (int skip = 0; skip <= kSkips; ++skip) {
+                const uintmax_t next = FileSize(wav_path) + 48000 * 4 * 2;
+                WaitFor([&] { return FileSize(wav_path) > next; }, kLongWait);
+                Press(server.Display(), id, skip < kSkips ? "key F5" : "key F10");
+            }
+        });
+    monitor.Stop();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(run.err, figures,
+                                  std::regex("sound device: 48000 Hz, ([0-9]+) underruns")))
+        << run.err;
+    const std::vector<int16_t> heard = Interleaved(ReadFile(recording), 0);
+    std::filesystem::remove(recording);
+    std::filesystem::remove(wav_path);
+    const Span music = Loud(heard);
+    ASSERT_GT(music.end - music.first, 48000u * 2 * kSkips) << "the music did not reach the server";
+    // A skip's silence was 5 to 224 ms long; a late audio thread on a busy machine leaves gaps
+    // of a millisecond or two.
+    const int silences = SilentRuns(heard, music, 48000 / 200);
+    RecordProperty("silences", silences);
+    if (!Overloaded()) {
+        EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
+        EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played";
+    }
+}
+
 }  // namespace
