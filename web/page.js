@@ -489,10 +489,16 @@
 
   // --- Start ---------------------------------------------------------------------------------
 
+  // Without a show to play, the controls have nothing to do.
+  function noControls() {
+    for (const button of document.querySelectorAll('#bar button')) button.disabled = true;
+  }
+
   function fail(text) {
     state.phase = 'failed';
     say(text);
     help('');
+    noControls();
   }
 
   function copyString(text) {
@@ -504,6 +510,7 @@
 
   async function verify() {
     state.phase = 'verifying';
+    noControls();
     help('Verifying: both shows, every frame and the sound, as fast as this browser goes…');
     const texts = await Promise.all(['y25', 'n'].map(async (keys) => {
       const response = await fetch(`digests/seed1-${keys}.txt`);
