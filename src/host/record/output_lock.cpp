@@ -164,13 +164,20 @@ bool OutputClaims::File(const std::string& path, std::string& error) {
             return true;
         }
     }
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (existed ? 0 : O_EXCL), 0666);
+    // A symbolic link to a file not made yet is followed, as open() follows it; O_EXCL, which
+    // tells a file made here from one made meanwhile, would refuse the link itself.
+    struct stat link = {};
+    const bool dangling = !existed && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | (existed || dangling ? 0 : O_EXCL), 0666);
     if (fd < 0) {
         error = CannotWrite(path, errno);
         return false;
     }
-    if (!existed) created_files_.push_back(path);
+    if (!existed) {
+        std::error_code ec;
+        created_files_.push_back(dangling ? std::filesystem::canonical(path, ec).string() : path);
+    }
     if (!Lock(fd, path, error) || fstat(fd, &info) != 0) {
         if (error.empty()) error = CannotWrite(path, errno);
         close(fd);

@@ -82,6 +82,7 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
     // Held by "another run" throughout.
     std::ofstream(d + "/locked.csv") << "another run's";
     const int other_run = open((d + "/locked.csv").c_str(), O_RDONLY);
+    fs::create_symlink(d + "/target.wav", d + "/link.wav");
     ASSERT_EQ(flock(other_run, LOCK_EX), 0);
 
     const struct {
@@ -103,6 +104,9 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
          .existing = {d + "/keep.png"}},
         {.outputs = {"--wav", d + "/keep.wav", "--positions", d + "/locked.csv"},
          .existing = {d + "/keep.wav"}},
+        // A link to a file not made yet is followed; the file made through it goes again.
+        {.outputs = {"--wav", d + "/link.wav", "--positions", blocked + "/p.csv"},
+         .absent = {d + "/target.wav"}},
         // What the run would have made is gone again: files and folders.
         {.outputs = {"--wav", d + "/new.wav", "--stems", d + "/new/stems", "--png", d + "/frames",
                      "--positions", blocked + "/p.csv"},
@@ -139,6 +143,11 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
         EXPECT_EQ(testing_support::ReadFile(d + "/locked.csv"), "another run's");
     }
     close(other_run);
+    EXPECT_TRUE(fs::is_symlink(d + "/link.wav"));
+    const testing_support::ProgramRun through_link = testing_support::RunProgram(
+        {"--headless", "--keys", "n", "--from", "closing-screens", "--wav", d + "/link.wav"});
+    EXPECT_EQ(through_link.exit_code, 0) << through_link.err;
+    EXPECT_GT(fs::file_size(d + "/target.wav"), 44u);
 }
 
 // Writes down each call it takes, after its name, into a log shared with the others.
