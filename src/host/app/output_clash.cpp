@@ -62,6 +62,15 @@ std::vector<Output> OutputsOf(const Options& o) {
 // folder named with a slash at its end ("frames/") the same folder as without it.
 fs::path Resolved(const fs::path& path) {
     fs::path normal = path.lexically_normal();
+    // A symbolic link to a file not made yet leads where the file will be.
+    std::error_code link_error;
+    for (int hops = 0;
+         hops < 40 && fs::is_symlink(normal, link_error) && !fs::exists(normal, link_error);
+         ++hops) {
+        const fs::path target = fs::read_symlink(normal, link_error);
+        if (link_error) break;
+        normal = (target.is_absolute() ? target : normal.parent_path() / target).lexically_normal();
+    }
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
     std::error_code ec;
     fs::path resolved = fs::weakly_canonical(fs::absolute(normal, ec), ec);

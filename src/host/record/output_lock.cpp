@@ -159,9 +159,11 @@ bool OutputClaims::File(const std::string& path, std::string& error) {
     // Opening a pipe to write would wait for its reader; devices and pipes are shared anyway.
     if (existed && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return true;
     if (existed) {
-        if (const int fd = DuplicateClaim(info); fd >= 0) {  // claimed already
+        // Outputs that name one file are bad usage, found before; this is the last guard.
+        if (const int fd = DuplicateClaim(info); fd >= 0) {
             close(fd);
-            return true;
+            error = "cannot write " + path + ": another output of this run writes it too";
+            return false;
         }
     }
     // A symbolic link to a file not made yet is followed, as open() follows it; O_EXCL, which
@@ -202,7 +204,9 @@ bool OutputClaims::Folder(const std::string& path, const std::string& what, std:
     if (stat(path.c_str(), &info) == 0) {
         if (const int fd = DuplicateClaim(info); fd >= 0) {
             close(fd);
-            return true;
+            error = "cannot write " + what + " to " + path +
+                    ": another output of this run writes there";
+            return false;
         }
     }
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -19,6 +19,7 @@ TEST(OutputClash, TwoOutputsOnOneFileAreFoundHoweverItIsNamed) {
     std::ofstream(dir / "real.wav") << "data";
     fs::create_symlink(dir / "real.wav", dir / "link.wav");
     fs::create_hard_link(dir / "real.wav", dir / "hard.wav");
+    fs::create_symlink("later.wav", dir / "ahead.wav");
     const std::string d = dir.string();
     const struct {
         std::vector<std::string> args;
@@ -36,6 +37,8 @@ TEST(OutputClash, TwoOutputsOnOneFileAreFoundHoweverItIsNamed) {
         // Other spellings of one file.
         {{"--wav", d + "/sub/../x.wav", "--positions", d + "/x.wav"}, "--wav"},
         {{"--wav", d + "/link.wav", "--positions", d + "/real.wav"}, "--wav"},
+        // A link to a file not made yet, and that file.
+        {{"--wav", d + "/ahead.wav", "--positions", d + "/later.wav"}, "name the same file"},
         {{"--png", d, "--contact-sheet", d + "/frame-000001.png"}, "--png"},
         // A folder that does not exist yet, named with and without a slash at its end.
         {{"--png", d + "/new/", "--stems", d + "/new"}, "name the same folder"},
