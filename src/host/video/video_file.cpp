@@ -23,8 +23,9 @@ constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
 // H.264: x264's "veryfast" preset (High profile, CABAC) tuned for PSNR, which spends no bits on
 // the grain and the psycho-visual changes that the show's hard-edged pictures do not need. At
 // CRF 9 its PSNR against the frames is above that of the fastest preset at CRF 16 and its file
-// a quarter smaller (a third for a stretch of 30 s), for twice the processor time. No
-// B-frames: each lane's encoder hands its packets on in the frames' own order.
+// a quarter smaller (a third for a stretch of 30 s), for about twice the processor time. No
+// B-frames: with them the whole show took 43 % more processor time, fell below 8x real time
+// on 15 cores, and its file was only 8 % smaller.
 // AAC at a rate that keeps the module's bright samples.
 constexpr const char* kPreset = "veryfast";
 constexpr const char* kTune = "psnr";

@@ -289,11 +289,9 @@ VideoRecorder::Job* VideoRecorder::NextFrame(uint64_t index) {
 void VideoRecorder::Deliver(std::vector<PacketPtr>& packets, std::deque<Job*>& pending, bool all) {
     {
         std::lock_guard lock(mutex_);
+        // Each frame makes one packet, in the order the codec decodes them, which with
+        // B-frames is not the frames' own: the writer writes them in the order they came.
         for (PacketPtr& packet : packets) {
-            while (pending.size() > 1 && pending.front()->pts < packet->pts) {
-                pending.front()->done = true;
-                pending.pop_front();
-            }
             if (pending.empty()) break;
             pending.front()->packets.push_back(std::move(packet));
             pending.front()->done = true;
