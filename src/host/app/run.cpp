@@ -114,7 +114,7 @@ int Session::Run() {
 // Whatever can stop the run is tried before the recorders replace any file of the user's.
 bool Session::PrepareOutputs() {
     std::string error;
-    if (windowed_ && !Window::DisplayNamed(error)) {
+    if (windowed_ && !Window::DisplayAnswers(error)) {
         Message(error);
         return false;
     }

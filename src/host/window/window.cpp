@@ -4,6 +4,7 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -90,6 +91,21 @@ bool Window::DisplayNamed(std::string& error) {
         "no display to open a window on (DISPLAY is not set); run with --headless to play "
         "without a window";
     return false;
+}
+
+bool Window::DisplayAnswers(std::string& error) {
+    if (!DisplayNamed(error)) return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!display || !*display || (wayland && *wayland) || std::getenv("SDL_VIDEODRIVER"))
+        return true;
+    if (::Display* x = XOpenDisplay(nullptr)) {
+        XCloseDisplay(x);
+        return true;
+    }
+    // Tried as Open tries it, for its reason in its words.
+    std::string notice;
+    return Window().Open({}, error, notice);
 }
 
 bool Window::Open(const WindowSettings& settings, std::string& error, std::string& notice) {

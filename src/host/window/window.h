@@ -46,6 +46,10 @@ class Window {
     // Whether the environment names a display to open a window on; if not, false with the
     // reason. Quick, so it can come before anything else starts.
     static bool DisplayNamed(std::string& error);
+    // DisplayNamed, and for an X display whether its server answers, in a millisecond or
+    // so: before a window run replaces any file, since the window opens only as the show
+    // starts. The reason, when it does not, is the one Open gives, SDL's own with it.
+    static bool DisplayAnswers(std::string& error);
 
     // Opens the window. False with a one-line reason when there is no display to open it
     // on; `notice` gets a line for the user when the scale asked for had to be reduced.

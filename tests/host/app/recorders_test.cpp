@@ -91,6 +91,7 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
         std::vector<std::string> absent = {};    // must not be there after it
         std::string program = INTRO_PROGRAM;
         bool window = false;
+        const char* display = nullptr;  // a window run's DISPLAY; none when null
     } cases[] = {
         {.outputs = {"--wav", d + "/keep.wav", "--record", blocked + "/x.mkv"},
          .existing = {d + "/keep.wav"}},
@@ -120,6 +121,11 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
         {.outputs = {"--wav", d + "/keep.wav", "--stems", d + "/stems"},
          .existing = stems,
          .window = true},
+        // And with one whose server is not there.
+        {.outputs = {"--wav", d + "/keep.wav", "--stems", d + "/stems"},
+         .existing = stems,
+         .window = true,
+         .display = ":59371"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--keys", "y25", "--seed", "1"};
@@ -132,7 +138,13 @@ TEST_F(RecordersTest, ARunThatCannotStartLeavesEveryFileAsItWas) {
             std::ofstream(path, std::ios::binary) << bytes.back();
         }
         const testing_support::ProgramRun run =
-            testing_support::RunProgramFile(c.program, args, [] { unsetenv("DISPLAY"); });
+            testing_support::RunProgramFile(c.program, args, [&] {
+                unsetenv("WAYLAND_DISPLAY");
+                if (c.display)
+                    setenv("DISPLAY", c.display, 1);
+                else
+                    unsetenv("DISPLAY");
+            });
         EXPECT_EQ(run.exit_code, 1) << c.outputs[1] << run.err;
         EXPECT_NE(run.err.find("intro: "), std::string::npos) << c.outputs[1];
         for (size_t i = 0; i < c.existing.size(); ++i)
