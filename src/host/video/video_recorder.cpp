@@ -37,6 +37,10 @@ constexpr int kThreadsPerFfv1Encoder = 3;
 // x264's frame threads wait on one another's rows and on the one that feeds them: beyond
 // about five, more of them add little, and a lane of its own does better.
 constexpr int kThreadsPerX264 = 3;
+// Each keeps some 200 MB of pictures at 1600 x 1200 (its lookahead and its frame threads'):
+// five lanes fill 15 processors, and on a larger machine each takes more threads instead, so
+// that the memory stays near the 1.2 GB measured there.
+constexpr int kMaxX264Lanes = 5;
 // Frames that may wait for the encoders. A show that plays keeps 7 s of it (some 64 KB a frame
 // in mode 13h) to ride out a slow stretch; headless, the machine only waits a little sooner
 // with a second's worth, and a kill loses no more than that and the container's last second
@@ -109,7 +113,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
             static_cast<int>(std::max<int64_t>(kMinFfv1Encoders, kFfv1EncoderMemory / each));
         lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, fit);
     } else {
-        lanes = std::max(1, threads / kThreadsPerX264);
+        lanes = std::clamp(threads / kThreadsPerX264, 1, kMaxX264Lanes);
         run_frames_ = kKeyFrameInterval;
     }
     encoder_threads_ = (threads + lanes - 1) / lanes;
