@@ -114,7 +114,7 @@ int Session::Run() {
 // Whatever can stop the run is tried before the recorders replace any file of the user's.
 bool Session::PrepareOutputs() {
     std::string error;
-    if (windowed_ && !Window::DisplayAnswers(error)) {
+    if (windowed_ && !Window::DisplayNamed(error)) {
         Message(error);
         return false;
     }
@@ -122,6 +122,10 @@ bool Session::PrepareOutputs() {
     // written would cost the user every screenshot.
     if (windowed_ && !options_.screenshot_dir.empty() &&
         !MakeWritableFolder(options_.screenshot_dir, "screenshots", error)) {
+        Message(error);
+        return false;
+    }
+    if (windowed_ && !Window::DisplayAnswers(error)) {
         Message(error);
         return false;
     }
