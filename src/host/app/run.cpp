@@ -70,6 +70,8 @@ Outcome RunShow(pc::Machine& machine) {
 // machine built and its keys fed, the show started on its own thread, the window and the
 // sound opened meanwhile, the main loop until the show comes back, and the end.
 int Session::Run() {
+    // While this is the only thread: SDL's audio thread reads what it sets.
+    if (windowed_) Window::PrepareProcess();
     if (!PrepareOutputs()) return kExitFailure;
     InstallStopSignals();
 

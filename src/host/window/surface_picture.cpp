@@ -63,7 +63,7 @@ class SurfacePicture final : public WindowPicture {
 }  // namespace
 
 std::unique_ptr<WindowPicture> MakeSurfacePicture(SDL_Window* window, std::string& why_not) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL_HINT_FRAMEBUFFER_ACCELERATION is "0", as Window::PrepareProcess sets it.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->format->BytesPerPixel != 4) {
         why_not = std::string("no framebuffer for the window: ") + SDL_GetError();

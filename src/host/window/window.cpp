@@ -129,9 +129,10 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
     return true;
 }
 
-// SDL's video driver: the one for the display named, and never one that draws nowhere
-// unless the user chose it.
-bool Window::StartVideo(std::string& error) {
+void Window::PrepareProcess() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     // With only an X display named, SDL's other drivers have nothing to find, and Wayland's
@@ -143,6 +144,17 @@ bool Window::StartVideo(std::string& error) {
     // this small, waking them all costs more than they save: a quarter of the window's CPU.
     // A setting of the user's stands, and a GPU's driver never reads it.
     setenv("LP_NUM_THREADS", "1", 0);
+    // Where the CPU scales the frame into the window's framebuffer (surface_picture.cpp), SDL
+    // is to give the plain one, not a texture behind it. Only that way of drawing asks SDL
+    // for the framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// SDL's video driver: the one for the display named, and never one that draws nowhere
+// unless the user chose it.
+bool Window::StartVideo(std::string& error) {
+    PrepareProcess();
+    const char* display = std::getenv("DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // SDL's own reason too: a server refusing us reads differently from one not there.
         error = display && *display

@@ -50,6 +50,11 @@ class Window {
     // so: before a window run replaces any file, since the window opens only as the show
     // starts. The reason, when it does not, is the one Open gives, SDL's own with it.
     static bool DisplayAnswers(std::string& error);
+    // Makes the process-wide settings the window goes by (SDL's hints, Mesa's environment).
+    // Neither SDL's hints nor the environment may change while another thread reads them, as
+    // SDL's audio thread does: called before the sound device opens, and again by Open, which
+    // then changes nothing.
+    static void PrepareProcess();
 
     // Opens the window. False with a one-line reason when there is no display to open it
     // on; `notice` gets a line for the user when the scale asked for had to be reduced.
