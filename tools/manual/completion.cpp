@@ -35,7 +35,7 @@ std::string Pattern(std::span<const host::OptionText> options, Value value) {
 }
 
 // What zsh shows beside an option: its sentence up to the first pause, with the characters
-// that its spec syntax reads escaped.
+// that the syntax of its _arguments reads escaped.
 std::string ZshDescription(std::string_view help) {
     help = help.substr(0, help.find_first_of(":;("));
     while (help.ends_with(' ') || help.ends_with(','))
