@@ -124,9 +124,11 @@ void InWindowOn(const std::string& display) {
     // busy machine does not starve its sound: only root may ask, and elsewhere it plays at
     // the usual priority.
     (void)setpriority(PRIO_PROCESS, 0, -10);
-    // In the sanitizer build: what the system's D-Bus and sound libraries keep to the end of
-    // the process is theirs, not a leak of ours.
-    setenv("LSAN_OPTIONS", "suppressions=" INTRO_SOURCE_DIR "/tests/sanitizers/leak.supp", 1);
+    // In the sanitizer build, memory errors are caught here and leaks by the leak-checked
+    // window run (tests/sanitizers): at the exit of a window run on a loaded machine,
+    // LeakSanitizer's own tracer has crashed (once in some hundred runs), which would fail
+    // these tests for nothing of ours.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }
 
 // The same, for the tests whose point is not the sound: SDL's dummy driver stands in for it.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A window run with a recording, in the ThreadSanitizer build: on an X server and a sound
-# server of its own, from the start (the window and the sound device open while the show
-# already runs) through a skip to the closing screens, recorded to a video (the encoder's
-# threads, FFmpeg's slice threads). Passes when the run ends by itself with exit 0 and
-# ThreadSanitizer has reported nothing. Usage: window_run_under_thread_sanitizer.sh INTRO
+# A window run with a recording, in a sanitizer build: on an X server and a sound server of
+# its own, from the start (the window and the sound device open while the show already runs)
+# through a skip to the closing screens, recorded to a video (the encoder's threads, FFmpeg's
+# slice threads). Passes when the run ends by itself with exit 0 and no sanitizer has reported
+# anything: in the ThreadSanitizer build no race, in the AddressSanitizer one no memory error
+# and no leak (the system libraries' own named in leak.supp). Usage: this INTRO
 set -euo pipefail
 intro=$1
-suppressions=$(realpath "$(dirname "$0")/thread.supp")
+here=$(realpath "$(dirname "$0")")
 work=$(mktemp -d)
 chmod 700 "$work"
 servers=()
@@ -46,12 +47,13 @@ sound_server_ready() { PULSE_SERVER=$server pactl info >/dev/null 2>&1; }
 wait_for sound_server_ready
 
 status=0
-DISPLAY=$display PULSE_SERVER=$server TSAN_OPTIONS="suppressions=$suppressions" \
+DISPLAY=$display PULSE_SERVER=$server TSAN_OPTIONS="suppressions=$here/thread.supp" \
+    LSAN_OPTIONS="suppressions=$here/leak.supp" \
     "$intro" --keys y25 --seed 1 --from closing-screens --record "$work/show.mkv" \
     --record-size 320x240 >"$work/out" 2>"$work/err" </dev/null || status=$?
-if [ "$status" -ne 0 ] || grep -q ThreadSanitizer "$work/err" || [ ! -s "$work/show.mkv" ]; then
+if [ "$status" -ne 0 ] || grep -q Sanitizer "$work/err" || [ ! -s "$work/show.mkv" ]; then
     cat "$work/err" >&2
     echo "the window run ended with exit code $status" >&2
     exit 1
 fi
-echo "a window run with --record: exit 0, no report from ThreadSanitizer"
+echo "a window run with --record: exit 0, no report from the sanitizers"
