@@ -137,13 +137,15 @@ void InSilentWindowOn(const std::string& display) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-// On a quiet machine the whole show has none. Tests running beside this one can hold the
-// machine's thread back past the queue's 30 ms now and then, and the sanitizers slow it
-// several times over.
+// On a quiet machine the whole show has none. A loaded one (other builds and tests, their
+// disk writes) can hold the machine's thread back past the queue's 30 ms now and then: the
+// device keeps its queue 10 ms fuller after each of its first four underruns, so a few come
+// while it finds the level it needs, and more than that is a device failing to keep up. The
+// sanitizers slow everything several times over.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kUnderrunsAllowed = 4;
+constexpr int kUnderrunsAllowed = 8;
 #else
-constexpr int kUnderrunsAllowed = 2;
+constexpr int kUnderrunsAllowed = 4;
 #endif
 // Gaps the sound server plays when our audio thread is late to refill it, per ten seconds of
 // music. A whole show had none or one at a load of 10-17 on 15 cores, but beside compilers a
