@@ -156,10 +156,17 @@ struct WindowPixels {
     int height = 0;
     std::vector<uint8_t> rgb;
 };
+// A window can go between being found and being read (its program ending, or SDL making it anew
+// for OpenGL): an X error, which Xlib's default handler answers by ending the test's process.
+// While a window is read, an error only leaves the pixels empty, and the caller looks again.
+inline int IgnoreXError(::Display*, XErrorEvent*) {
+    return 0;
+}
 inline WindowPixels CaptureWindow(const std::string& display, unsigned long window) {
     WindowPixels pixels;
     ::Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return pixels;
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(connection, window, &attributes)) {
         if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height,
@@ -179,7 +186,10 @@ inline WindowPixels CaptureWindow(const std::string& display, unsigned long wind
             XDestroyImage(image);
         }
     }
+    // Every reply in before the handler goes back.
+    XSync(connection, False);
     XCloseDisplay(connection);
+    XSetErrorHandler(previous);
     return pixels;
 }
 
