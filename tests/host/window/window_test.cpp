@@ -367,11 +367,15 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
             },
             std::chrono::seconds(300),
             [&](pid_t) {
-                const std::string id = FindWindow(server.Display());
+                std::string id = FindWindow(server.Display());
                 if (id.empty()) return;
                 // Into the maze (two seconds of its sound written); paused there, the picture
                 // holds still to be read.
                 if (plays) WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
+                // Looked up again: for a renderer of SDL's that needs another kind of window,
+                // SDL replaces the first window it mapped.
+                id = FindWindow(server.Display());
+                if (id.empty()) return;
                 Pause(server.Display(), id);
                 Press(server.Display(), id, "key shift+F12");
                 const std::string png = SavedScreenshot(err_path, 1);
