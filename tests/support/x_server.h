@@ -164,9 +164,6 @@ inline int IgnoreXError(::Display*, XErrorEvent*) {
 }
 inline WindowPixels CaptureWindow(const std::string& display, unsigned long window) {
     WindowPixels pixels;
-    // A window gone meanwhile is an X error, which by default ends this process: here it only
-    // leaves the pixels empty.
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     ::Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return pixels;
     const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
