@@ -83,7 +83,7 @@ install(FILES ${bash_completion} DESTINATION share/bash-completion/completions)
 install(FILES ${zsh_completion} DESTINATION share/zsh/vendor-completions)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/intro.desktop DESTINATION share/applications)
 install(DIRECTORY ${share_dir}/icons DESTINATION share)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
               ${changelog}.gz DESTINATION share/doc/intro)
 # The pictures the README shows, where its links look for them.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION share/doc/intro/docs)

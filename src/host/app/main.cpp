@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
             host::WriteStandard(stdout, host::UsageText());
             return host::ExitChecked(0);
         case host::ParsedCommandLine::Action::Version:
-            host::WriteStandard(stdout, host::VersionText() + "\n");
+            host::WriteStandard(stdout, host::VersionText() + "\n" + host::LicenceText());
             return host::ExitChecked(0);
         case host::ParsedCommandLine::Action::ListEffects:
             for (const std::string_view name : host::kEffectNames) {

@@ -590,6 +590,12 @@ std::string VersionText() {
     return std::string("intro ") + INTRO_VERSION;
 }
 
+std::string LicenceText() {
+    return "Copyright 2026-2027 the intro developers\n"
+           "MIT licence: free to use, copy, change and pass on, with this notice; no warranty.\n"
+           "Its whole text is in LICENSE, or /usr/share/doc/intro/copyright where installed.\n";
+}
+
 std::string QuotedArgument(std::string_view argument) {
     const bool plain =
         !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {

@@ -88,6 +88,8 @@ std::string UsageText();
 // The README's table of options, in Markdown: the same rows as --help.
 std::string OptionsTableMarkdown();
 std::string VersionText();
+// What --version says after the version: who holds the copyright and under which licence.
+std::string LicenceText();
 // An argument as a shell would need it: as it is when it can be, else in single quotes.
 std::string QuotedArgument(std::string_view argument);
 

@@ -116,6 +116,18 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(VersionText().rfind("intro ", 0), 0u);
 }
 
+// --version names the licence that the LICENSE file holds, with the same copyright line.
+TEST(Options, VersionNamesTheLicenceOfTheLicenseFile) {
+    std::ifstream file(INTRO_SOURCE_DIR "/LICENSE");
+    std::stringstream licence;
+    licence << file.rdbuf();
+    ASSERT_EQ(licence.str().rfind("MIT License\n", 0), 0u) << licence.str().substr(0, 40);
+    const std::string text = LicenceText();
+    const std::string copyright = text.substr(0, text.find('\n') + 1);
+    EXPECT_NE(licence.str().find("\n" + copyright), std::string::npos) << copyright;
+    EXPECT_NE(text.find("MIT licence"), std::string::npos) << text;
+}
+
 // --verify and --list-effects are requests of their own: an option beside one would be
 // ignored, so it is refused.
 TEST(Options, VerifyAndListEffectsStandAlone) {
