@@ -20,6 +20,10 @@ endforeach()
 
 set(bad "")
 file(GLOB_RECURSE files RELATIVE ${HOST_DIR} ${HOST_DIR}/*.h ${HOST_DIR}/*.cpp)
+# A folder moved or misnamed would leave nothing to check, and the check would pass.
+if(NOT files)
+    message(FATAL_ERROR "no source files of the host in ${HOST_DIR}")
+endif()
 foreach(name ${files})
     string(REGEX MATCH "^([a-z_]+)/[^/]+$" in_room ${name})
     if(NOT in_room OR NOT DEFINED level_${CMAKE_MATCH_1})

@@ -3,6 +3,10 @@
 # anything else than the show's own headers, that one header or a standard header of that kind.
 # cmake -DSHOW_DIR=<src/intro> -P CheckShowIncludes.cmake
 file(GLOB_RECURSE files ${SHOW_DIR}/*.h ${SHOW_DIR}/*.cpp)
+# A folder moved or misnamed would leave nothing to check, and the check would pass.
+if(NOT files)
+    message(FATAL_ERROR "no source files of the show in ${SHOW_DIR}")
+endif()
 set(host_headers thread mutex shared_mutex condition_variable future stop_token filesystem fstream
     iostream cstdio)
 set(bad "")

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,16 +297,34 @@ TEST_F(RecordersTest, HashLinesMatchEachFramesDigestPastTheQueue) {
     EXPECT_EQ(lines, expected);
 }
 
-// A second of the card's 44.1 kHz becomes a second at 48 kHz, the filter's tail included.
+// A second of the card's 44.1 kHz becomes a second at 48 kHz, the filter's tail included, and
+// what the card played: a level on the left and another on the right, away from the ends where
+// the filter rises and falls.
 TEST_F(RecordersTest, WavHoldsTheWholeSoundAt48Kilohertz) {
     const fs::path path = dir / "tone.wav";
     WavRecorder recorder(path.string());
     ASSERT_EQ(recorder.Failure(), "");
-    std::vector<int16_t> samples(2 * 44100, 1000);
+    std::vector<int16_t> samples(2 * 44100);
+    for (size_t i = 0; i < samples.size(); i += 2) {
+        samples[i] = 1000;
+        samples[i + 1] = -500;
+    }
     recorder.TakeSamples({samples.data(), 44100, 44100000, 0});
     recorder.Finish();
     ASSERT_EQ(recorder.Failure(), "");
-    EXPECT_NEAR(static_cast<double>(fs::file_size(path) - 44) / 4, 48000, 1);
+    const std::string wav = testing_support::ReadFile(path.string());
+    ASSERT_GT(wav.size(), 44u);
+    const size_t frames = (wav.size() - 44) / 4;
+    EXPECT_NEAR(static_cast<double>(frames), 48000, 1);
+    auto sample = [&](size_t frame, int channel) {
+        int16_t value = 0;
+        std::memcpy(&value, wav.data() + 44 + 4 * frame + 2 * channel, 2);
+        return value;
+    };
+    for (size_t frame = frames / 8; frame < frames - frames / 8; ++frame) {
+        ASSERT_NEAR(sample(frame, 0), 1000, 2) << "frame " << frame;
+        ASSERT_NEAR(sample(frame, 1), -500, 2) << "frame " << frame;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::string DigestsPath(std::string_view keys) {
 
 TEST(VerifyTest, BothShowsPlayExactlyAsTheirCheckedInDigests) {
     const bool update = std::getenv("INTRO_UPDATE_DIGESTS") != nullptr;
+    std::string written;
     for (const host::CheckedShow& show : host::CheckedShows()) {
         const host::ShowRun run = host::PlayShow(show.keys, host::kCheckedSeed);
         ASSERT_EQ(run.fault, "") << "--keys " << show.keys;
@@ -28,12 +29,16 @@ TEST(VerifyTest, BothShowsPlayExactlyAsTheirCheckedInDigests) {
                 run.digests, "intro --headless --seed 1 --keys " + std::string(show.keys) +
                                  ": every frame's --hash line, then the card's output\n"
                                  "in chunks: sound FRAMES RATE-IN-MHZ FNV-1A-OF-THE-SAMPLES");
+            written.append(" ").append(DigestsPath(show.keys));
             continue;
         }
         const std::optional<host::ShowDigests> expected = host::ParseDigests(show.digests);
         ASSERT_TRUE(expected) << "the built-in digests of --keys " << show.keys;
         EXPECT_EQ(host::FirstDifference(*expected, run), "") << "--keys " << show.keys;
     }
+    // The program holds the digests it was built with, not those just written: nothing was
+    // compared, and a pass would say that something was.
+    if (update) GTEST_SKIP() << "INTRO_UPDATE_DIGESTS wrote" << written << "; nothing compared";
 }
 
 }  // namespace

@@ -75,15 +75,23 @@ TEST(ResamplerTest, SameSamplesWhateverTheBlockSize) {
     EXPECT_EQ(Convert(input, 1), whole);
 }
 
+// A second at the card's rate, then a second at another: the output is the first tone for a
+// second and then the second tone, each whole, neither dropped nor mixed into the other.
 TEST(ResamplerTest, ARateChangeFinishesTheOldStreamFirst) {
     host::Resampler resampler(48000);
     std::vector<int16_t> out;
     const std::vector<int16_t> a = Tone(1000, 8000);
-    const std::vector<int16_t> b = Tone(1000, 8000, 44100);
+    const std::vector<int16_t> b = Tone(3000, 8000, 44100);
     resampler.Push(a.data(), a.size() / 2, kCardRate, out);
     resampler.Push(b.data(), b.size() / 2, 44100000, out);
     resampler.Finish(out);
-    EXPECT_NEAR(static_cast<double>(out.size() / 2), 2 * 48000, 4);
+    ASSERT_NEAR(static_cast<double>(out.size() / 2), 2 * 48000, 4);
+    const std::vector<int16_t> first(out.begin(), out.begin() + 2 * 48000),
+        second(out.begin() + 2 * 48000, out.end());
+    EXPECT_NEAR(Amplitude(first, 0, 1000, 48000), 8000, 8);
+    EXPECT_LT(Amplitude(first, 0, 3000, 48000), 8);
+    EXPECT_NEAR(Amplitude(second, 0, 3000, 48000), 8000, 8);
+    EXPECT_LT(Amplitude(second, 0, 1000, 48000), 8);
 }
 
 TEST(ResamplerTest, AnAdjustableOneStretchesItsOutputWithinItsLimit) {

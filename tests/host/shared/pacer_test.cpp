@@ -7,12 +7,34 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Starts `wait` on a thread of its own: the future is ready once it has come back. Unlike
+// std::async's, it does not wait for the thread when it goes, so a wait that never ends fails
+// the test (CameBack) instead of hanging the suite; the thread shares what it waits on, and so
+// touches nothing the test has freed.
+template <typename Wait>
+std::future<void> Started(Wait wait) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> came_back = done->get_future();
+    std::thread([done, wait = std::move(wait)]() mutable {
+        wait();
+        done->set_value();
+    }).detach();
+    return came_back;
+}
+
+// A bound far past what any load makes of a wait that should end at once.
+bool CameBack(const std::future<void>& wait) {
+    return wait.wait_for(30s) == std::future_status::ready;
+}
 
 struct Part {
     size_t first, frames;
@@ -149,39 +171,43 @@ TEST(Pacer, UntilDueTellsWhatWaitForFrameWouldWait) {
 // The show waits for a sound device that has not begun to play, and the time held does not
 // count against it: the frames after it keep their spacing rather than fall due at once.
 TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
-    Pacer pacer(true);
-    pacer.WaitForFrame(0);
+    const auto pacer = std::make_shared<Pacer>(true);
+    pacer->WaitForFrame(0);
     std::atomic<bool> playing{false};
     auto hold = std::async(std::launch::async,
-                           [&] { pacer.HoldWhile([&] { return !playing.load(); }, 100s); });
+                           [&] { pacer->HoldWhile([&] { return !playing.load(); }, 100s); });
     EXPECT_EQ(hold.wait_for(200ms), std::future_status::timeout);
     playing = true;
     hold.get();
     // Had the hold counted, the frame 300 ms in would be due 100 ms from here at most.
     const auto held = std::chrono::steady_clock::now();
-    pacer.WaitForFrame(300'000'000);
+    pacer->WaitForFrame(300'000'000);
     EXPECT_GE(std::chrono::steady_clock::now() - held, 200ms);
 
     // At most as long as it is given, and no time at all when nothing is waited for.
-    pacer.HoldWhile([] { return true; }, 20ms);
-    pacer.HoldWhile([] { return false; }, 100s);
+    EXPECT_TRUE(CameBack(Started([pacer] { pacer->HoldWhile([] { return true; }, 20ms); })));
+    EXPECT_TRUE(CameBack(Started([pacer] { pacer->HoldWhile([] { return false; }, 100s); })));
     // The run's end lets it go; an unpaced run never holds.
-    auto stuck =
-        std::async(std::launch::async, [&] { pacer.HoldWhile([] { return true; }, 100s); });
-    pacer.Stop();
-    stuck.get();
-    Pacer(false).HoldWhile([] { return true; }, 100s);
+    const std::future<void> stuck =
+        Started([pacer] { pacer->HoldWhile([] { return true; }, 100s); });
+    pacer->Stop();
+    EXPECT_TRUE(CameBack(stuck));
+    EXPECT_TRUE(CameBack(Started([] { Pacer(false).HoldWhile([] { return true; }, 100s); })));
 }
 
 TEST(Pacer, SkippingAndHeadlessRunsNeverWait) {
-    Pacer headless(false);
-    headless.TogglePause();
-    headless.WaitForFrame(1'000'000'000'000);  // a thousand seconds in: returns at once
-
-    Pacer window(true);
-    window.TogglePause();
-    window.SkipToNextEffect();
-    window.WaitForFrame(1'000'000'000'000);
+    // A thousand seconds in: each returns at once.
+    EXPECT_TRUE(CameBack(Started([] {
+        Pacer headless(false);
+        headless.TogglePause();
+        headless.WaitForFrame(1'000'000'000'000);
+    })));
+    EXPECT_TRUE(CameBack(Started([] {
+        Pacer window(true);
+        window.TogglePause();
+        window.SkipToNextEffect();
+        window.WaitForFrame(1'000'000'000'000);
+    })));
 }
 
 }  // namespace

@@ -392,11 +392,15 @@ TEST_F(VideoRecorderTest, WithoutACardTheSoundIsSilenceAsLongAsTheShow) {
     ASSERT_EQ(decoded.pts.size(), 100u);
     EXPECT_NEAR(static_cast<double>(decoded.left.size()), 100 * kRefresh / 1e9 * 48000, 1.0);
     EXPECT_EQ(decoded.left[Peak(decoded.left)], 0);
-    // 44 bytes of header, then 4 bytes a frame: the show runs a little over two minutes.
-    const double seconds = static_cast<double>(fs::file_size(wav) - 44) / 4 / 48000;
-    fs::remove(wav);
+    // 44 bytes of header, then 4 bytes a frame, every one of them 0: the show runs a little
+    // over two minutes.
+    const std::string bytes = testing_support::TakeFile(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    const double seconds = static_cast<double>(bytes.size() - 44) / 4 / 48000;
     EXPECT_GT(seconds, 130);
     EXPECT_LT(seconds, 150);
+    const size_t sound = bytes.find_first_not_of('\0', 44);
+    EXPECT_EQ(sound, std::string::npos) << "a sample not 0 at byte " << sound;
 }
 
 // The file says what made it, in both containers: the program, the show's seed and keys,
