@@ -49,8 +49,8 @@ target_link_options(intro PRIVATE ${module_options}
 add_executable(intro-verify $<TARGET_OBJECTS:intro_web>)
 target_link_options(intro-verify PRIVATE ${module_options})
 
-set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-    ${CMAKE_SOURCE_DIR}/web/sound_worklet.js)
+# The page and its modules, each file of web/ as it is.
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js)
 # Copied on every build, the page's files as they are edited.
 add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${INTRO_SITE_DIR}/digests

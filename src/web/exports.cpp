@@ -1,4 +1,4 @@
-// What the page calls (web/page.js): one show at a time, its keys and controls, the scaling
+// What the page calls (web/*.js): one show at a time, its keys and controls, the scaling
 // plan for the canvas, and ?verify.
 #include <emscripten.h>
 

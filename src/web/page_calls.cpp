@@ -1,4 +1,4 @@
-// The page's side of each call, as JavaScript that hands over to web/page.js. page_wait
+// The page's side of each call, as JavaScript that hands over to web/show.js. page_wait
 // unwinds the show's stack (ASYNCIFY) and rewinds it when the page calls back.
 #include "web/page_calls.h"
 

@@ -1,4 +1,4 @@
-// What the show's side asks of the page (web/page.js, reached as Module.page): the picture,
+// What the show's side asks of the page (web/show.js, reached as Module.page): the picture,
 // the sound, the console's text, and the waits in which the browser runs its own events.
 #pragma once
 

@@ -39,7 +39,9 @@ function rendererPid(browser) {
 }
 
 (async () => {
-  const play = ['index.html', 'page.js', 'sound_worklet.js', 'intro.js', 'intro.wasm'];
+  // The page, its modules and the show's module: every script of the site but ?verify's.
+  const play = ['index.html', 'intro.wasm', ...fs.readdirSync(siteDir).filter(
+      (file) => file.endsWith('.js') && file !== 'intro-verify.js')];
   const playBytes = play.reduce((sum, file) => sum + gzipped(file), 0);
   const verifyBytes = gzipped('digests/seed1-y25.txt') + gzipped('digests/seed1-n.txt') +
                       gzipped('intro-verify.js') + gzipped('intro-verify.wasm');

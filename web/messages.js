@@ -1,0 +1,13 @@
+// The page's words to its visitor: the message over the picture (#message) and the help line
+// in the bar (#help).
+
+const message = document.getElementById('message');
+const helpLine = document.getElementById('help');
+
+export function say(text) {
+  message.textContent = text;
+}
+
+export function help(text) {
+  helpLine.textContent = text;
+}

@@ -1,0 +1,194 @@
+// The sound: the card's output played through an AudioWorklet (sound_worklet.js) at the card's
+// own rate, its volume and mute, and the device's comings and goings.
+
+import {say} from './messages.js';
+import {state} from './state.js';
+
+let audio = null;  // {context, node, gain, rate, waiting}
+let volume = 1;
+let muted = false;
+let lastRate = 44100000;
+let outgoing = [];  // blocks made since the last post: [left, right]
+const kMostWaiting = 2;  // seconds of sound kept while the worklet starts
+
+// Says why there will be no sound, where the browser cannot play it at all.
+export function checkAvailable() {
+  if (window.AudioContext && window.AudioWorkletNode) return;
+  state.sound = 'unavailable';
+  say(window.isSecureContext
+          ? 'This browser has no Web Audio worklets: the show plays without sound.'
+          : 'The page has no sound here: browsers give audio worklets only to https pages and localhost.');
+}
+
+// How much later than the show hands it over the sound is heard, in milliseconds.
+export function delay() {
+  if (!audio || state.sound !== 'on') return 0;
+  const c = audio.context;
+  return 1000 * ((c.outputLatency || 0) + (c.baseLatency || 0));
+}
+
+function setGain() {
+  if (audio) audio.gain.gain.value = muted ? 0 : volume * volume;
+}
+
+function open(rateMillihertz) {
+  if (!window.AudioContext || !window.AudioWorkletNode) {
+    state.sound = 'unavailable';
+    return;
+  }
+  if (audio) audio.context.close();
+  const rate = rateMillihertz / 1000;
+  let c;
+  try {
+    // The card's own rate: the browser resamples it to the device.
+    c = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+  } catch (e) {
+    c = new AudioContext({sampleRate: Math.round(rate), latencyHint: 'interactive'});
+  }
+  const opened = {context: c, node: null, gain: c.createGain(), rate: rateMillihertz, waiting: []};
+  audio = opened;
+  state.sound = 'starting';
+  state.soundRate = c.sampleRate;
+  opened.gain.connect(c.destination);
+  setGain();
+  c.onstatechange = () => {
+    if (audio !== opened) return;
+    // Another tab or the system took the device, or it went away: ask for it again.
+    if (c.state !== 'running' && c.state !== 'closed' && !state.paused) {
+      c.resume().catch(() => {});
+      state.sound = 'lost';
+      say('The sound device is busy or gone; the show goes on, and its sound comes back with the device.');
+    } else if (c.state === 'running' && state.sound === 'lost') {
+      state.sound = 'on';
+      say('');
+    }
+  };
+  c.audioWorklet.addModule('sound_worklet.js').then(() => {
+    if (audio !== opened) return;
+    opened.node = new AudioWorkletNode(c, 'intro-sound',
+                                       {numberOfInputs: 0, outputChannelCount: [2]});
+    opened.node.port.onmessage = (event) => {
+      state.played = event.data.played;
+      state.underruns = event.data.underruns;
+    };
+    opened.node.connect(opened.gain);
+    for (const block of opened.waiting) post(opened, block);
+    opened.waiting = [];
+    opened.node.port.postMessage({expecting: state.phase === 'playing'});
+    if (state.sound === 'starting') state.sound = 'on';
+  }, (error) => {
+    if (audio !== opened) return;  // closed for a context at another rate
+    state.sound = 'unavailable';
+    say(`The sound cannot start (${error.message}); the show plays without it.`);
+  });
+  if (c.state !== 'running' && !state.paused) c.resume().catch(() => {});
+}
+
+// The blocks as one, for one message to the worklet.
+function joined(blocks) {
+  if (blocks.length === 1) return blocks[0];
+  let frames = 0;
+  for (const [left] of blocks) frames += left.length;
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  let at = 0;
+  for (const [l, r] of blocks) {
+    left.set(l, at);
+    right.set(r, at);
+    at += l.length;
+  }
+  return [left, right];
+}
+
+function post(target, [left, right]) {
+  target.node.port.postMessage({left, right}, [left.buffer, right.buffer]);
+}
+
+function tell(message) {
+  if (audio && audio.node) audio.node.port.postMessage(message);
+}
+
+// The first key or click is the browser's leave to play sound; returns whether this was it.
+export function start() {
+  if (audio || state.sound !== 'off') return false;
+  open(lastRate);
+  return true;
+}
+
+// Samples the show has made, interleaved stereo 16-bit at the card's rate.
+export function take(samples, rateMillihertz) {
+  lastRate = rateMillihertz;
+  if (!audio) return;
+  if (audio.rate !== rateMillihertz) {
+    flush();
+    open(rateMillihertz);
+  }
+  const frames = samples.length / 2;
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  for (let i = 0; i < frames; i++) {
+    left[i] = samples[2 * i] / 32768;
+    right[i] = samples[2 * i + 1] / 32768;
+  }
+  outgoing.push([left, right]);
+}
+
+// Blocks go to the worklet together, once each time the show hands the page its thread.
+export function flush() {
+  if (!audio || outgoing.length === 0) {
+    outgoing = [];
+    return;
+  }
+  if (audio.node) {
+    post(audio, joined(outgoing));
+  } else {
+    audio.waiting.push(...outgoing);
+    let seconds = 0;
+    for (const [left] of audio.waiting) seconds += left.length / audio.context.sampleRate;
+    while (seconds > kMostWaiting) seconds -= audio.waiting.shift()[0].length / audio.context.sampleRate;
+  }
+  outgoing = [];
+}
+
+// Whether an empty queue in the worklet is a gap: only while the show plays, not at a question.
+export function expect(playing) {
+  tell({expecting: playing});
+}
+
+// The sound of `milliseconds` of the show left out (a step while paused).
+export function drop(milliseconds) {
+  if (audio && audio.node) tell({drop: Math.round(milliseconds * audio.context.sampleRate / 1000)});
+}
+
+// Everything made and not yet heard, thrown away: the user has left the effect it belongs to.
+export function discard() {
+  outgoing = [];
+  tell({flush: true});
+}
+
+export function suspend() {
+  if (audio) audio.context.suspend();
+}
+
+export function resume() {
+  if (audio) audio.context.resume();
+}
+
+// The volume by `by` (a tenth a step), 0 to 1; returns it in percent.
+export function changeVolume(by) {
+  volume = Math.min(1, Math.max(0, Math.round((volume + by) * 10) / 10));
+  muted = false;
+  setGain();
+  return Math.round(volume * 100);
+}
+
+// Returns whether the sound is now muted.
+export function toggleMute() {
+  muted = !muted;
+  setGain();
+  return muted;
+}
+
+export function isMuted() {
+  return muted;
+}
