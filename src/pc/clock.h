@@ -14,26 +14,40 @@ constexpr Time kNanosecondsPerSecond = 1'000'000'000;
 
 __extension__ typedef unsigned __int128 WideTime;
 
-// Whole ticks of a clock of `hz_num / hz_den` Hz that have passed at `t`.
-constexpr uint64_t TicksAt(Time t, uint64_t hz_num, uint64_t hz_den = 1) {
-    // The rate over the nanosecond in lower terms gives the same quotient, and for the hours
-    // of a show the product then fits 64 bits, where no wide division is needed.
-    const uint64_t g = std::gcd(hz_num, kNanosecondsPerSecond);
-    const uint64_t num = hz_num / g;
-    const uint64_t den = kNanosecondsPerSecond / g * hz_den;
-    if (t <= std::numeric_limits<uint64_t>::max() / num) return t * num / den;
-    return static_cast<uint64_t>(static_cast<WideTime>(t) * num / den);
-}
+// A clock of `hz_num / hz_den` Hz against virtual time. The rate over the nanosecond is kept in
+// lowest terms, worked out once: for the hours of a show the products then fit 64 bits, where
+// no wide division is needed, and no call pays for a gcd.
+class TickClock {
+  public:
+    constexpr explicit TickClock(uint64_t hz_num, uint64_t hz_den = 1)
+        : num_(hz_num / std::gcd(hz_num, kNanosecondsPerSecond)),
+          den_(kNanosecondsPerSecond / std::gcd(hz_num, kNanosecondsPerSecond) * hz_den) {}
 
-// The first time at which `ticks` ticks of that clock have passed.
-constexpr Time TimeOfTick(uint64_t ticks, uint64_t hz_num, uint64_t hz_den = 1) {
-    const uint64_t g = std::gcd(hz_num, kNanosecondsPerSecond);
-    const uint64_t num = hz_num / g;
-    const uint64_t per_tick = kNanosecondsPerSecond / g * hz_den;
-    if (ticks <= (std::numeric_limits<uint64_t>::max() - num) / per_tick) {
-        return (ticks * per_tick + num - 1) / num;
+    // Whole ticks that have passed at `t`.
+    constexpr uint64_t TicksAt(Time t) const {
+        if (t <= std::numeric_limits<uint64_t>::max() / num_) return t * num_ / den_;
+        return static_cast<uint64_t>(static_cast<WideTime>(t) * num_ / den_);
     }
-    return static_cast<Time>((static_cast<WideTime>(ticks) * per_tick + num - 1) / num);
+
+    // The first time at which `ticks` ticks have passed.
+    constexpr Time TimeOfTick(uint64_t ticks) const {
+        if (ticks <= (std::numeric_limits<uint64_t>::max() - num_) / den_) {
+            return (ticks * den_ + num_ - 1) / num_;
+        }
+        return static_cast<Time>((static_cast<WideTime>(ticks) * den_ + num_ - 1) / num_);
+    }
+
+  private:
+    uint64_t num_;  // ticks = t * num_ / den_
+    uint64_t den_;
+};
+
+// The same for a clock used once.
+constexpr uint64_t TicksAt(Time t, uint64_t hz_num, uint64_t hz_den = 1) {
+    return TickClock(hz_num, hz_den).TicksAt(t);
+}
+constexpr Time TimeOfTick(uint64_t ticks, uint64_t hz_num, uint64_t hz_den = 1) {
+    return TickClock(hz_num, hz_den).TimeOfTick(ticks);
 }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
-// The GF1: register file, sample memory, voice synthesis and timers. Output is rendered up to
-// the present before every access, so each register change lands on the right output frame.
+// The GF1: register file, sample memory, voice synthesis and timers. A voice is played up to
+// the present before anything changes it or looks at it, so each register change lands on the
+// right output frame.
 #include "pc/gus.h"
 
 #include <algorithm>
@@ -76,7 +77,6 @@ constexpr std::array<int, 8> kLatchIrq = {-1, 9, 5, 3, 7, 11, 12, 15};
 
 // Output frames per delivery to the host: about 6.6 ms at 38587.5 Hz.
 constexpr uint32_t kDeliveryFrames = 256;
-constexpr uint32_t kRenderChunk = 256;
 
 bool Is16BitRegister(uint8_t reg) {
     if (reg <= GusVoice::kLastRegister) return GusVoice::TakesWord(reg);
@@ -85,10 +85,7 @@ bool Is16BitRegister(uint8_t reg) {
 
 }  // namespace
 
-Gus::Gus(Machine& machine, uint16_t base)
-    : machine_(machine), base_(base), memory_(kMemorySize), mix_(2 * kRenderChunk) {
-    for (std::vector<int32_t>& out : voice_out_)
-        out.resize(2 * kRenderChunk);
+Gus::Gus(Machine& machine, uint16_t base) : machine_(machine), base_(base), memory_(kMemorySize) {
     PortHandler bytes;
     bytes.context = this;
     bytes.device = "the sound card";
@@ -129,6 +126,7 @@ void Gus::Reset() {
         voice.HoldInReset();
     }
     wave_irqs_ = ramp_irqs_ = 0;
+    irq_voices_ = 0;
     mix_control_ = 0;
     latch_open_ = false;
     irq_latch_ = dma_latch_ = 0;
@@ -143,10 +141,14 @@ void Gus::Reset() {
     timers_[0].tick = kTimer1Tick;
     timers_[1].tick = kTimer2Tick;
     active_voices_ = 14;
+    clock_ = TickClock(kVoiceClockHz, 14);
     epoch_ = machine_.Now();
-    epoch_frame_ = rendered_;
-    next_frame_time_ = FrameTime(rendered_ + 1);
-    pending_.clear();
+    epoch_frame_ = due_;
+    next_frame_time_ = FrameTime(due_ + 1);
+    // What was not delivered is lost with the reset.
+    block_start_ = due_;
+    voice_at_.fill(due_);
+    mix_.clear();
     for (std::vector<int32_t>& voice : voice_pending_)
         voice.clear();
     machine_.Reschedule();
@@ -155,7 +157,7 @@ void Gus::Reset() {
 // --- Time ------------------------------------------------------------------------------------
 
 Time Gus::FrameTime(uint64_t frame) const {
-    return epoch_ + TimeOfTick(frame - epoch_frame_, kVoiceClockHz, active_voices_);
+    return epoch_ + clock_.TimeOfTick(frame - epoch_frame_);
 }
 
 uint32_t Gus::RateMillihertz() const {
@@ -165,14 +167,13 @@ uint32_t Gus::RateMillihertz() const {
 
 void Gus::CatchUp(Time now) {
     if (now < next_frame_time_) return;
-    const uint64_t due =
-        epoch_frame_ + TicksAt(now - epoch_, kVoiceClockHz, static_cast<uint64_t>(active_voices_));
-    while (rendered_ < due) {
-        const uint32_t frames =
-            static_cast<uint32_t>(std::min<uint64_t>(due - rendered_, kRenderChunk));
-        Render(frames);
-    }
-    next_frame_time_ = FrameTime(rendered_ + 1);
+    due_ = epoch_frame_ + clock_.TicksAt(now - epoch_);
+    mix_.resize(2 * (due_ - block_start_));
+    // A voice that may raise an interrupt is played up to every access, so that its interrupt
+    // comes at the access where it would with every voice played to the present.
+    for (uint32_t voices = irq_voices_; voices != 0; voices &= voices - 1)
+        PlayVoice(std::countr_zero(voices), due_);
+    next_frame_time_ = FrameTime(due_ + 1);
 }
 
 void Gus::RunTimers(Time now) {
@@ -194,13 +195,13 @@ void Gus::RunTimers(Time now) {
 void Gus::Advance(Time now) {
     CatchUp(now);
     RunTimers(now);
-    if (pending_.size() >= 2 * kDeliveryFrames) Deliver();
+    if (due_ - block_start_ >= kDeliveryFrames) Deliver();
 }
 
 Time Gus::NextEvent() const {
     const uint64_t frames_left =
-        kDeliveryFrames - std::min<uint64_t>(pending_.size() / 2, kDeliveryFrames);
-    Time next = FrameTime(rendered_ + std::max<uint64_t>(frames_left, 1));
+        kDeliveryFrames - std::min<uint64_t>(due_ - block_start_, kDeliveryFrames);
+    Time next = FrameTime(due_ + std::max<uint64_t>(frames_left, 1));
     for (const Timer& timer : timers_) {
         if (timer.running) next = std::min(next, timer.next);
     }
@@ -213,13 +214,24 @@ void Gus::FlushAudio() {
 }
 
 void Gus::Deliver() {
-    if (pending_.empty()) return;
-    if (machine_.Hooks().audio) {
-        const size_t frames = pending_.size() / 2;
-        machine_.Hooks().audio(pending_.data(), frames, RateMillihertz(),
-                               FrameTime(rendered_ - frames));
+    PlayVoices(due_);
+    const size_t frames = due_ - block_start_;
+    if (frames == 0) return;
+    const size_t values = 2 * frames;
+    if (keep_voice_output_) {
+        for (const std::vector<int32_t>& share : voice_pending_) {
+            for (size_t i = 0; i < values; ++i)
+                mix_[i] += share[i];
+        }
     }
-    pending_.clear();
+    pending_.resize(values);
+    for (size_t i = 0; i < values; ++i)
+        pending_[i] = static_cast<int16_t>(std::clamp(mix_[i], -32768, 32767));
+    if (machine_.Hooks().audio) {
+        machine_.Hooks().audio(pending_.data(), frames, RateMillihertz(), FrameTime(block_start_));
+    }
+    block_start_ = due_;
+    mix_.clear();
     for (std::vector<int32_t>& voice : voice_pending_)
         voice.clear();
 }
@@ -236,63 +248,36 @@ std::span<const int32_t> Gus::VoiceOutput(int voice) const {
 
 // --- Synthesis -------------------------------------------------------------------------------
 
-void Gus::Render(uint32_t frames) {
-    const size_t first = pending_.size();
-    pending_.resize(first + 2 * frames);
-    int16_t* out = pending_.data() + first;
-    rendered_ += frames;
-    const size_t values = 2 * frames;
-    if ((reset_ & (kRun | kDacEnable)) != (kRun | kDacEnable)) {
-        std::fill(out, out + values, int16_t{0});
-        if (keep_voice_output_) {
-            for (std::vector<int32_t>& voice : voice_pending_)
-                voice.resize(voice.size() + values, 0);
-        }
-        return;
-    }
-    // Silent voices (the card's idle ones, at volume 0) write nothing and add nothing.
-    std::array<bool, kVoices> sounded{};
-    bool any = false;
-    if (!keep_voice_output_) {
-        // No shares wanted: each voice adds itself to the mix, with no buffer of its own to
-        // write and read back.
-        std::fill(mix_.begin(), mix_.begin() + static_cast<long>(values), 0);
-        for (int v = 0; v < active_voices_; ++v) {
-            any |= voices_[v].Render(memory_.data(), mix_.data(), frames, true);
-            if (voices_[v].IrqPending()) NoteVoiceIrq(v);
-        }
-    } else {
-        for (int v = 0; v < active_voices_; ++v) {
-            int32_t* voice_out = voice_out_[v].data();
-            sounded[v] = voices_[v].Render(memory_.data(), voice_out, frames);
-            if (voices_[v].IrqPending()) NoteVoiceIrq(v);
-            if (!sounded[v]) continue;
-            if (any) {
-                for (size_t i = 0; i < values; ++i)
-                    mix_[i] += voice_out[i];
-            } else {
-                std::copy(voice_out, voice_out + values, mix_.begin());
-                any = true;
-            }
-        }
-    }
-    if (any) {
-        for (size_t i = 0; i < values; ++i)
-            out[i] = static_cast<int16_t>(std::clamp(mix_[i], -32768, 32767));
-    } else {
-        std::fill(out, out + values, int16_t{0});
-    }
+void Gus::PlayVoice(int voice, uint64_t to) {
+    uint64_t& at = voice_at_[voice];
+    if (at >= to) return;
+    const auto frames = static_cast<uint32_t>(to - at);
+    const size_t offset = 2 * (at - block_start_);
+    // A voice the card does not service, or a card held in reset or with its DAC off, plays
+    // nothing and stands still.
+    const bool plays =
+        voice < active_voices_ && (reset_ & (kRun | kDacEnable)) == (kRun | kDacEnable);
     if (keep_voice_output_) {
-        for (int v = 0; v < kVoices; ++v) {
-            std::vector<int32_t>& kept = voice_pending_[v];
-            if (sounded[v]) {
-                kept.insert(kept.end(), voice_out_[v].begin(),
-                            voice_out_[v].begin() + static_cast<long>(values));
-            } else {
-                kept.resize(kept.size() + values, 0);
-            }
-        }
+        std::vector<int32_t>& share = voice_pending_[voice];
+        share.resize(2 * (to - block_start_), 0);
+        // Frames that are silent stay as the resize left them, 0.
+        if (plays) voices_[voice].Render(memory_.data(), share.data() + offset, frames);
+    } else if (plays) {
+        voices_[voice].Render(memory_.data(), mix_.data() + offset, frames, true);
     }
+    at = to;
+    if (plays && voices_[voice].IrqPending()) NoteVoiceIrq(voice);
+}
+
+void Gus::PlayVoices(uint64_t to) {
+    for (int v = 0; v < kVoices; ++v)
+        PlayVoice(v, to);
+}
+
+Gus::VoiceState Gus::Voice(int voice) {
+    const int v = voice & (kVoices - 1);
+    PlayVoice(v, due_);
+    return voices_[v].State();
 }
 
 // --- Interrupts ------------------------------------------------------------------------------
@@ -310,6 +295,7 @@ void Gus::NoteVoiceIrq(int voice) {
     const GusVoice& v = voices_[voice];
     wave_irqs_ = v.WaveIrq() ? wave_irqs_ | bit : wave_irqs_ & ~bit;
     ramp_irqs_ = v.RampIrq() ? ramp_irqs_ | bit : ramp_irqs_ & ~bit;
+    irq_voices_ = v.IrqEnabled() ? irq_voices_ | bit : irq_voices_ & ~bit;
     UpdateIrq();
 }
 
@@ -393,6 +379,8 @@ void Gus::WritePort(uint16_t offset, uint8_t value) {
             break;
         }
         case kDramData:
+            // Every voice reads the memory it played as it was then.
+            PlayVoices(due_);
             memory_[dram_address_] = value;
             break;
         default:  // MIDI: no device behind it
@@ -416,6 +404,7 @@ void Gus::WriteDataWord(uint16_t value) {
 void Gus::WriteRegister(uint16_t value) {
     const uint8_t high = static_cast<uint8_t>(value >> 8);
     if (register_select_ <= GusVoice::kLastRegister) {
+        PlayVoice(voice_select_, due_);
         voices_[voice_select_].Write(register_select_, value);
         // A write to a control register can set or clear the voice's pending interrupts.
         NoteVoiceIrq(voice_select_);
@@ -450,6 +439,8 @@ void Gus::WriteRegister(uint16_t value) {
             sampling_control_ = high;
             break;
         case kReset:
+            // Run and DAC enable decide whether the voices play at all.
+            PlayVoices(due_);
             WriteReset(high);
             break;
         default:  // DMA address, sampling frequency, joystick trim: nothing here uses them
@@ -461,6 +452,7 @@ uint16_t Gus::ReadRegister() {
     auto byte = [](uint8_t b) { return static_cast<uint16_t>(b << 8); };
     if (register_select_ >= kVoiceRead &&
         register_select_ <= (kVoiceRead | GusVoice::kLastRegister)) {
+        PlayVoice(voice_select_, due_);
         return voices_[voice_select_].Read(static_cast<uint8_t>(register_select_ - kVoiceRead));
     }
     switch (register_select_) {
@@ -471,6 +463,7 @@ uint16_t Gus::ReadRegister() {
             // reading acknowledges them.
             const uint32_t pending = wave_irqs_ | ramp_irqs_;
             if (pending) irq_voice_ = static_cast<uint8_t>(std::countr_zero(pending));
+            PlayVoice(irq_voice_, due_);
             GusVoice& source = voices_[irq_voice_];
             const uint8_t result = static_cast<uint8_t>(
                 0x20 | irq_voice_ | (source.WaveIrq() ? 0 : 0x80) | (source.RampIrq() ? 0 : 0x40));
@@ -532,6 +525,7 @@ void Gus::WriteReset(uint8_t value) {
         for (GusVoice& voice : voices_)
             voice.HoldInReset();
         wave_irqs_ = ramp_irqs_ = 0;
+        irq_voices_ = 0;
         timer_status_ = 0;
         timer_control_ = 0;
         dma_irq_ = false;
@@ -553,9 +547,10 @@ void Gus::WriteActiveVoices(uint8_t value) {
     // out at the old one.
     Deliver();
     epoch_ = machine_.Now();
-    epoch_frame_ = rendered_;
+    epoch_frame_ = due_;
     active_voices_ = voices;
-    next_frame_time_ = FrameTime(rendered_ + 1);
+    clock_ = TickClock(kVoiceClockHz, static_cast<uint64_t>(voices));
+    next_frame_time_ = FrameTime(due_ + 1);
     machine_.Reschedule();
 }
 

@@ -46,11 +46,12 @@ class Gus : public TimedDevice {
 
     // --- What tests may look at ---
     using VoiceState = GusVoiceState;
-    VoiceState Voice(int voice) const { return voices_[voice & (kVoices - 1)].State(); }
+    // As of the card's last access: the voice is played up to there first.
+    VoiceState Voice(int voice);
     uint8_t Memory(uint32_t address) const { return memory_[address & (kMemorySize - 1)]; }
     int ActiveVoices() const { return active_voices_; }
     // Output frames rendered since power-on.
-    uint64_t FramesRendered() const { return rendered_; }
+    uint64_t FramesRendered() const { return due_; }
 
   private:
     struct Timer {
@@ -77,7 +78,10 @@ class Gus : public TimedDevice {
     Time FrameTime(uint64_t frame) const;
     void CatchUp(Time now);
     void RunTimers(Time now);
-    void Render(uint32_t frames);
+    // Plays voice v (all voices) from where it was up to output frame `to`, no later than the
+    // frames due: into its share, or added to the mix.
+    void PlayVoice(int voice, uint64_t to);
+    void PlayVoices(uint64_t to);
     void Deliver();
     // Takes voice v's pending wave and ramp interrupts into the card's masks.
     void NoteVoiceIrq(int voice);
@@ -114,15 +118,25 @@ class Gus : public TimedDevice {
     std::array<Timer, 2> timers_{};
 
     int active_voices_ = 14;
-    Time epoch_ = 0;  // time of output frame `epoch_frame_`
+    TickClock clock_{kVoiceClockHz, 14};  // the output clock at active_voices_
+    Time epoch_ = 0;                      // time of output frame `epoch_frame_`
     uint64_t epoch_frame_ = 0;
-    uint64_t rendered_ = 0;         // frames rendered since power-on
-    Time next_frame_time_ = 0;      // when frame `rendered_ + 1` falls due
-    std::vector<int16_t> pending_;  // rendered, not yet delivered (L, R)
-    // Each voice's share of the chunk being rendered (L, R), before the sum, and the sum.
-    std::array<std::vector<int32_t>, kVoices> voice_out_;
+    Time next_frame_time_ = 0;  // when frame `due_ + 1` falls due
+    // Output frames are numbered from power-on. Those before `due_` have fallen due; those
+    // from `block_start_` on are not yet delivered. Each voice is played only when something
+    // needs its samples or its state (a write to it, a read of it, a block to deliver, a
+    // change of the whole card), or at every access when it may raise an interrupt: in long
+    // runs, each up to its own `voice_at_`, and so each sample is the one it would be if
+    // every voice were played up to the present at every access.
+    uint64_t due_ = 0;
+    uint64_t block_start_ = 0;
+    std::array<uint64_t, kVoices> voice_at_{};
+    uint32_t irq_voices_ = 0;  // bit v: voice v has an interrupt enabled
+    // The frames from `block_start_` on, the voices summed (L, R), and their 16-bit form.
     std::vector<int32_t> mix_;
-    // With KeepVoiceOutput: each voice's share of what is pending.
+    std::vector<int16_t> pending_;
+    // With KeepVoiceOutput: each voice's share of the frames from `block_start_` on, as far
+    // as it has been played; the mix is their sum.
     bool keep_voice_output_ = false;
     std::array<std::vector<int32_t>, kVoices> voice_pending_;
 };

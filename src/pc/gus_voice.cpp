@@ -188,6 +188,10 @@ void GusVoice::HoldInReset() {
     wave_irq_ = ramp_irq_ = false;
 }
 
+bool GusVoice::IrqEnabled() const {
+    return ((control_ | ramp_control_) & kIrqEnable) != 0;
+}
+
 bool GusVoice::Running() const {
     return !(control_ & (kStopped | kStop));
 }

@@ -41,6 +41,8 @@ class GusVoice {
     bool WaveIrq() const { return wave_irq_; }
     bool RampIrq() const { return ramp_irq_; }
     bool IrqPending() const { return wave_irq_ || ramp_irq_; }
+    // Whether playing on may raise an interrupt: the wave or the ramp has its enable bit set.
+    bool IrqEnabled() const;
     void AcknowledgeIrq() { wave_irq_ = ramp_irq_ = false; }
 
     GusVoiceState State() const;

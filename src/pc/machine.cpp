@@ -30,9 +30,6 @@ constexpr Time kHaltLimit = 60 * kNanosecondsPerSecond;
 
 Machine::Machine(const MachineConfig& config, MachineHooks hooks)
     : config_(config), hooks_(std::move(hooks)) {
-    // Reserved whole, so a handler once mapped never moves while an access is using it.
-    handlers_.reserve(kMaxPortHandlers);
-    handlers_.emplace_back();
     pic_ = std::make_unique<Pic>(*this);
     Pic::MapPorts(*this, *pic_);
     pit_ = std::make_unique<Pit>(*this);
@@ -148,12 +145,14 @@ void Machine::WaitUntil(Time until) {
 }
 
 void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handler) {
-    auto found = std::find(handlers_.begin(), handlers_.end(), handler);
-    if (found == handlers_.end()) {
-        if (handlers_.size() == kMaxPortHandlers) {
+    const auto mapped = handlers_.begin() + static_cast<std::ptrdiff_t>(handler_count_);
+    auto found = std::find(handlers_.begin(), mapped, handler);
+    if (found == mapped) {
+        if (handler_count_ == kMaxPortHandlers) {
             throw std::logic_error("more port handlers than the bus keeps");
         }
-        found = handlers_.insert(handlers_.end(), handler);
+        *found = handler;
+        ++handler_count_;
     }
     const auto slot = static_cast<uint8_t>(found - handlers_.begin());
     for (uint32_t port = first; port < static_cast<uint32_t>(first) + count && port < 65536;

@@ -236,10 +236,13 @@ class Machine {
     std::array<InterruptHandler, 256> vectors_{};
     // The bus has 65536 ports and its devices a few dozen handlers between them: each port
     // names its handler by a byte, 64 KB in all where a handler per port would take megabytes,
-    // every page of them written at power-on. Entry 0 is no device. The bytes lie in the
-    // machine itself, so an access finds its handler in as many loads as through a pointer.
+    // every page of them written at power-on. Entry 0 is no device. The bytes and the
+    // handlers lie in the machine itself, a table of fixed size, so an access finds its
+    // handler at an offset from the machine with no pointer to follow, and a handler once
+    // mapped never moves.
     static constexpr size_t kMaxPortHandlers = 256;
-    std::vector<PortHandler> handlers_;
+    std::array<PortHandler, kMaxPortHandlers> handlers_{};
+    size_t handler_count_ = 1;
     std::array<uint8_t, 65536> port_slots_{};
 
     std::unique_ptr<Pic> pic_;

@@ -10,6 +10,8 @@ namespace {
 constexpr uint16_t kChannel0 = 0x40;
 constexpr uint16_t kControl = 0x43;
 
+constexpr TickClock kPitClock(kPitHz);
+
 }  // namespace
 
 Pit::Pit(Machine& machine) : machine_(machine) {
@@ -42,19 +44,19 @@ void Pit::StartCounting(uint32_t reload) {
     reload_ = reload;
     counting_ = true;
     // The new count is loaded on the next input clock.
-    start_clock_ = TicksAt(machine_.Now(), kPitHz) + 1;
+    start_clock_ = kPitClock.TicksAt(machine_.Now()) + 1;
     next_irq_clock_ = start_clock_ + reload_;
     ScheduleIrq();
 }
 
 void Pit::ScheduleIrq() {
-    next_irq_time_ = counting_ ? TimeOfTick(next_irq_clock_, kPitHz) : kNever;
+    next_irq_time_ = counting_ ? kPitClock.TimeOfTick(next_irq_clock_) : kNever;
     machine_.Reschedule();
 }
 
 void Pit::Advance(Time now) {
     if (!counting_) return;
-    const uint64_t clock = TicksAt(now, kPitHz);
+    const uint64_t clock = kPitClock.TicksAt(now);
     if (clock < next_irq_clock_) return;
     // Several periods may have passed in one long wait; the PIC keeps only one request.
     next_irq_clock_ += (clock - next_irq_clock_) / reload_ * reload_ + reload_;
@@ -63,7 +65,7 @@ void Pit::Advance(Time now) {
 }
 
 uint16_t Pit::CountAt(Time now) const {
-    const uint64_t clock = TicksAt(now, kPitHz);
+    const uint64_t clock = kPitClock.TicksAt(now);
     if (!counting_ || clock < start_clock_) return static_cast<uint16_t>(reload_);
     // Each half period the counter reloads (an odd count as one less) and steps by two.
     const uint32_t even = reload_ & ~1u;

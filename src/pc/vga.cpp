@@ -12,6 +12,8 @@ namespace {
 // A plane word's byte p is plane p's, and blocks are copied between words and bytes whole.
 static_assert(std::endian::native == std::endian::little);
 
+constexpr TickClock kDotClock(kDotClockHz);
+
 constexpr uint16_t kAttributeAddress = 0x3C0;
 constexpr uint16_t kMiscOutputRead = 0x3CC;
 constexpr uint16_t kSequencerIndex = 0x3C4;
@@ -59,7 +61,7 @@ constexpr std::array<uint32_t, 16> kPlaneMasks = [] {
 }();
 
 uint64_t DotAt(Time t) {
-    return TicksAt(t, kDotClockHz);
+    return kDotClock.TicksAt(t);
 }
 
 // The 16 CGA colours at the head of the BIOS's 256-colour table.
@@ -111,7 +113,7 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     Routed();
     crtc_[kCrtcOffset] = 0x28;
     next_event_dot_ = kHandoutDot;
-    next_event_time_ = TimeOfTick(next_event_dot_, kDotClockHz);
+    next_event_time_ = kDotClock.TimeOfTick(next_event_dot_);
 }
 
 void Vga::LoadDefaultDac() {
@@ -286,7 +288,7 @@ uint8_t Vga::ReadStatus() {
         const StatusSpan span = StatusAtDot(dot - frame_start);
         status_ = span.status;
         status_since_ = now;
-        status_until_ = TimeOfTick(frame_start + span.until_dot, kDotClockHz);
+        status_until_ = kDotClock.TimeOfTick(frame_start + span.until_dot);
     }
     return status_;
 }
@@ -306,7 +308,7 @@ Time Vga::StatusSteadyUntil(uint8_t mask) const {
     } else if (in_frame >= kRetraceDot) {
         edge = kRetraceDot + kRetraceDots;
     }
-    return TimeOfTick(dot - in_frame + edge, kDotClockHz);
+    return kDotClock.TimeOfTick(dot - in_frame + edge);
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {
@@ -391,7 +393,7 @@ void Vga::ScheduleNext() {
     const uint64_t in_frame = next_event_dot_ % kDotsPerFrame;
     next_event_dot_ += in_frame == kHandoutDot ? kRetraceDot - kHandoutDot
                                                : kDotsPerFrame - kRetraceDot + kHandoutDot;
-    next_event_time_ = TimeOfTick(next_event_dot_, kDotClockHz);
+    next_event_time_ = kDotClock.TimeOfTick(next_event_dot_);
 }
 
 void Vga::Advance(Time now) {

@@ -296,6 +296,48 @@ TEST_F(GusVoiceTest, StoppingFreezesTheVoiceOnItsCurrentSample) {
     EXPECT_EQ(Left(silent), 0);
 }
 
+// The card plays a voice only when something needs it, so these check that every frame is
+// still the one the card's state at that frame gives. The voice loops 10..19, one a frame.
+TEST_F(GusVoiceTest, MemoryWrittenUnderAPlayingVoiceIsHeardFromTheWriteOn) {
+    Write16(0x01, 0x0400);
+    const uint64_t first = WriteNow(0x00, 0x08);
+    // Another voice's registers change meanwhile, which must not hold voice 0 up.
+    Select(1);
+    Write8(0x0C, 3);
+    machine.WaitUntil(machine.Now() + 300 * kMicrosecond);
+    const uint64_t before = FrameAt(machine.Now());
+    for (uint32_t i = 10; i < 20; ++i)
+        Poke(i, 100);
+    const uint64_t after = FrameAt(machine.Now());
+    Play(300 * kMicrosecond);
+    ASSERT_GT(before, first + 10);
+    for (uint64_t f = first; f < before; ++f)
+        EXPECT_EQ(Left(f), static_cast<int16_t>((10 + (f - first) % 10) * 256)) << f;
+    for (uint64_t f = after; f < after + 10; ++f)
+        EXPECT_EQ(Left(f), 100 * 256) << f;
+}
+
+TEST_F(GusVoiceTest, WhileTheDacIsOffAVoiceStandsStillAndIsSilent) {
+    Write16(0x01, 0x0400);
+    const uint64_t first = WriteNow(0x00, 0x08);
+    machine.WaitUntil(machine.Now() + 130 * kMicrosecond);
+    const uint64_t off = WriteNow(0x4C, 0x05);  // running, DAC off
+    machine.WaitUntil(machine.Now() + 200 * kMicrosecond);
+    const uint64_t on = WriteNow(0x4C, 0x07);
+    Play(100 * kMicrosecond);
+    ASSERT_GT(off, first + 3);
+    ASSERT_GT(on, off + 5);
+    const auto ramp = [](uint64_t played) {
+        return static_cast<int16_t>((10 + played % 10) * 256);
+    };
+    EXPECT_EQ(Left(off - 1), ramp(off - 1 - first));
+    for (uint64_t f = off; f < on; ++f)
+        EXPECT_EQ(Left(f), 0) << f;
+    // The loop goes on from the sample it had reached when the DAC went off.
+    EXPECT_EQ(Left(on), ramp(off - first));
+    EXPECT_EQ(Left(on + 1), ramp(off + 1 - first));
+}
+
 TEST_F(GusTest, FrequencyControlSetsSamplesPerSecond) {
     struct Case {
         uint8_t voices;

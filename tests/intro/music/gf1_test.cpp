@@ -13,7 +13,7 @@ using namespace intro;
 class Gf1Test : public testing_support::MachineTest {
   protected:
     Gf1Test() : MachineTest(testing_support::CardAt220Config()) { Gf1SetPorts(0x220); }
-    const pc::Gus& Card() { return *machine.gus(); }
+    pc::Gus& Card() { return *machine.gus(); }
 };
 
 TEST_F(Gf1Test, ResetStopsAndSilencesEveryVoiceAndCentresThePlayersSix) {

@@ -40,7 +40,7 @@ class GusPlayerTest : public testing_support::MachineTest {
     }
     uint8_t MasterMask() { return machine.pic().Mask(0); }
     uint8_t SlaveMask() { return machine.pic().Mask(1); }
-    const pc::Gus& Card() { return *machine.gus(); }
+    pc::Gus& Card() { return *machine.gus(); }
 };
 
 TEST_F(GusPlayerTest, EachIrqOfTheTableTakesItsVectorAndOneMaskBitAndTicks2500ASecond) {
