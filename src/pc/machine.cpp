@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -72,6 +73,12 @@ void Machine::Reschedule() {
 }
 
 void Machine::RunDueEvents() {
+    // Looked at only when an event falls due, which virtual time that runs on always meets.
+    if (now_ > config_.time_limit) {
+        throw MachineFault("virtual time passed its bound of " +
+                           std::to_string(config_.time_limit / kNanosecondsPerSecond) +
+                           " s: the show runs on without end");
+    }
     for (TimedDevice* device : timed_) {
         if (device->NextEvent() <= now_) device->Advance(now_);
     }

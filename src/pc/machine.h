@@ -39,6 +39,9 @@ struct MachineConfig {
     uint16_t gus_port = 0x220;
     // BIOS ticks since midnight at power-on (18.2065 a second).
     uint32_t time_of_day = 0;
+    // Virtual time past which a run can only be lost in a loop: reaching it is a MachineFault.
+    // A test sets one, so that a show which never ends fails instead of spinning for good.
+    Time time_limit = kNever;
 };
 
 // Where the music player is in its song at one of its ticks: the order index, the pattern

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "intro/main/show.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/heap.h"
@@ -36,8 +37,15 @@ inline pc::MachineConfig CardAt220Config() {
 class MachineTest : public ::testing::Test {
   protected:
     explicit MachineTest(const pc::MachineConfig& config = NoCardConfig())
-        : machine(config, Hooks()) {
+        : machine(Bounded(config), Hooks()) {
+        intro::ResetModules();
         machine.Bind();
+    }
+
+    // An hour of virtual time, some 26 whole shows: a test past it is lost in a loop.
+    static pc::MachineConfig Bounded(pc::MachineConfig config) {
+        config.time_limit = 3600 * pc::kNanosecondsPerSecond;
+        return config;
     }
 
     pc::MachineHooks Hooks() {

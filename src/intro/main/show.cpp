@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "intro/display/frame_timer.h"
+#include "intro/display/palette.h"
 #include "intro/display/text_writer.h"
 #include "intro/display/vga.h"
 #include "intro/effects/landscape/landscape.h"
@@ -17,8 +18,11 @@
 #include "intro/main/gus_settings.h"
 #include "intro/main/logo_reveal.h"
 #include "intro/main/picture_show.h"
+#include "intro/main/random.h"
 #include "intro/main/rotozoom.h"
 #include "intro/music/gus_player.h"
+#include "intro/music/module_loader.h"
+#include "intro/music/sequencer.h"
 #include "pc/platform.h"
 
 namespace intro {
@@ -40,6 +44,20 @@ void InitModules() {
     InitMeshTransform(WireTransform);
     InitModeX();
     InitTextWriter();
+}
+
+void ResetModules() {
+    ResetFrameTimer();
+    ResetGusPlayer();
+    ResetSequencer();
+    ModuleCopy = nullptr;
+    GusPresent = false;
+    GusPort = 0;
+    GusIrq = 0;
+    RandomSeed = 0;
+    FadeColor = PictureRampStart = LandscapeRampStart = Rgb{};
+    DrawPage = DisplayPage = 0;
+    FillColour = 0;
 }
 
 void RunMainSequence() {
