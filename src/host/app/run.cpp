@@ -291,6 +291,9 @@ int Session::Finish() {
         WriteStandard(WavOnStdout(options_) || PositionsOnStdout(options_) ? stderr : stdout,
                       timeline_.Lines());
     FlushStandard(stdout);
+    // A stop asked for once the show had ended, while its files were being finished: they are
+    // whole all the same, and the exit code says that a stop was asked.
+    if (const int signal = PendingStopSignal()) stop_.Set(StopReason::Signal, signal);
     return ExitCode();
 }
 

@@ -79,4 +79,21 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
+std::string ShownControls(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if ((byte >= 0x20 && byte != 0x7F) || c == '\a' || c == '\b' || c == '\t' || c == '\n' ||
+            c == '\r') {
+            shown += c;
+        } else {
+            // Caret notation: the control's code with bit 6 flipped, 1Bh as '[', 7Fh as '?'.
+            shown += '^';
+            shown += static_cast<char>(byte ^ 0x40);
+        }
+    }
+    return shown;
+}
+
 }  // namespace host

@@ -14,4 +14,10 @@ namespace host {
 // a file name's accents, stays as it is.
 std::string Printable(std::string_view text);
 
+// The PC's console text as the host's terminal may show it: the teletype's own controls (BEL,
+// BS, TAB, LF, CR) as they are, every other C0 control and DEL in caret notation (^[ for ESC,
+// ^? for DEL), as a terminal's own echo shows a typed one. A key the show echoes back (an ESC
+// typed at a question) then cannot start a sequence that the terminal would obey.
+std::string ShownControls(std::string_view text);
+
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "host/console/line_overwrite.h"
+#include "host/console/printable.h"
 #include "host/console/standard_streams.h"
 #include "pc/keyboard.h"
 
@@ -111,8 +112,10 @@ void Terminal::ReadLoop(std::function<void(uint16_t)> on_key, std::function<void
     on_end();
 }
 
-void Terminal::WriteConsole(std::string_view text) {
-    if (text.empty()) return;
+void Terminal::WriteConsole(std::string_view pc_text) {
+    if (pc_text.empty()) return;
+    const std::string shown = ShownControls(pc_text);
+    const std::string_view text = shown;
     std::lock_guard lock(console_mutex_);
     if (console_is_terminal_) {
         WriteStandard(console_, text);

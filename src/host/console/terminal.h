@@ -33,8 +33,8 @@ class Terminal {
     void StartReading(std::function<void(uint16_t key)> on_key, std::function<void()> on_end);
     void StopReading();
 
-    // Any thread. A terminal gets the text as the PC wrote it; a file or a pipe gets LF for
-    // the PC's CR LF.
+    // Any thread. A terminal gets the text as the PC wrote it, but for its controls, which are
+    // shown (ShownControls); a file or a pipe gets LF for the PC's CR LF as well.
     void WriteConsole(std::string_view text);
     // Ends the console's last line if the show left it open, so what follows (the shell's
     // prompt, --timeline) starts on a line of its own.

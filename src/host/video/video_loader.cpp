@@ -64,6 +64,13 @@ std::unique_ptr<Recorder> LoadVideoRecorder(const VideoRecorder::Settings& setti
     error.clear();
     const std::string path = ModulePath(error);
     if (path.empty()) return nullptr;
+    // Read as a file, a folder would be one of endless length and a FIFO would wait for good
+    // on a writer that never comes.
+    std::error_code failure;
+    if (!fs::is_regular_file(path, failure)) {
+        error = "cannot load the video recorder: the video module " + path + " is not a file";
+        return nullptr;
+    }
     if (const std::string damage = ModuleDamage(path, kVideoModuleStamps); !damage.empty()) {
         error = "cannot load the video recorder: the video module " + path + " is damaged (" +
                 damage + "); build or install the program again";
@@ -76,7 +83,6 @@ std::unique_ptr<Recorder> LoadVideoRecorder(const VideoRecorder::Settings& setti
         error = std::string("cannot load the video recorder: ") + dlerror();
         // The module is there but a library it links is not: FFmpeg's, which a package only
         // recommends, as nothing but --record needs them.
-        std::error_code failure;
         if (fs::exists(path, failure) && error.find("cannot open shared object file") != error.npos)
             error += "; --record needs FFmpeg's libraries: " INTRO_VIDEO_LIBRARIES;
         return nullptr;

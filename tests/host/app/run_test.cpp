@@ -212,6 +212,32 @@ TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {
     }
 }
 
+// A stop signal once the show has ended, while a contact sheet of 500 frames is laid out and
+// written (seconds of work): the sheet is finished whole, and the exit code tells of the stop.
+// The show's thread is gone once the show has ended, so the process is down to its main thread.
+TEST(Run, AStopWhileTheFilesAreFinishedIsAnsweredByItsExitCode) {
+    const std::string sheet = testing_support::TempPath("late-stop.png");
+    bool signalled_late = false;
+    const testing_support::ProgramRun run = testing_support::RunProgram(
+        {"--headless", "--keys", "n", "--seed", "1", "--contact-sheet", sheet,
+         "--contact-sheet-frames", "500"},
+        {}, std::chrono::seconds(120), [&](pid_t child) {
+            const std::string status = "/proc/" + std::to_string(child) + "/status";
+            for (bool started = false;;) {
+                const std::string now = testing_support::ReadFile(status);
+                if (now.empty()) return;  // ended before it was seen with one thread
+                const bool one = now.find("\nThreads:\t1\n") != std::string::npos;
+                if (!one) started = true;
+                if (started && one) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            signalled_late = kill(child, SIGTERM) == 0;
+        });
+    ASSERT_TRUE(signalled_late) << "the run ended before its files were being finished";
+    EXPECT_EQ(run.exit_code, kExitSignalBase + SIGTERM) << run.err;
+    EXPECT_EQ(testing_support::TakeFile(sheet).substr(1, 3), "PNG");
+}
+
 // --from runs the machine unseen up to the effect's first frame: the frames from there are
 // the whole show's, with the same numbers, and the WAV is the end of the whole show's WAV
 // byte for byte (its resampler has heard the skipped sound without recording it).

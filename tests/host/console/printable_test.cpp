@@ -32,5 +32,22 @@ TEST(Printable, ControlsAndBrokenUtf8AreEscapedAndTheRestKept) {
         EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
 }
 
+// The show's console text on the host's terminal: the teletype's controls do as on the PC, the
+// others are shown as a terminal echoes them, so that none starts a sequence it would obey.
+TEST(Printable, TheConsolesControlsAreShownButTheTeletypesOwn) {
+    const struct {
+        std::string_view text;
+        std::string_view shown;
+    } cases[] = {
+        {"Gus? (Y/n) Y\r\n", "Gus? (Y/n) Y\r\n"},
+        {"\a\b\t", "\a\b\t"},
+        {"\x1b[2J\x1b]0;owned\x07", "^[[2J^[]0;owned\x07"},  // an ESC typed and echoed
+        {std::string_view("\0\x01\x1f\x7f", 4), "^@^A^_^?"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // the PC's bytes above 7Fh are the PC's characters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownControls(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace host

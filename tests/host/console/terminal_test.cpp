@@ -13,6 +13,8 @@
 #include <string>
 
 #include "host/console/standard_streams.h"
+#include "support/intro_process.h"
+#include "support/pseudo_terminal.h"
 
 namespace host {
 namespace {
@@ -47,6 +49,20 @@ TEST(Terminal, AFileGetsLfForTheDosLineEnds) {
     const size_t got = std::fread(text, 1, sizeof text - 1, file);
     std::fclose(file);
     EXPECT_EQ(std::string(text, got), "Gus? (Y/n) Y\nAdr\n50%\r75%\nIrq? \n");
+}
+
+// An ESC typed at a question, which the PC echoes, reaches the user's terminal as ^[: raw, it
+// would start whatever sequence followed it, here one that turns the terminal's text red.
+TEST(Terminal, AControlKeyTheShowEchoesIsShownNotObeyed) {
+    testing_support::PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Opened());
+    const testing_support::ProgramRun run = testing_support::RunProgram(
+        {"--headless", "--keys", "\x1b[31mn", "--seed", "1", "--frames", "0", "--hash"},
+        [&] { terminal.BecomeTerminalOf({STDERR_FILENO}); });
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string shown = terminal.Output();
+    EXPECT_NE(shown.find("Gus? (Y/n) ^["), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[31m"), std::string::npos) << shown;
 }
 
 // Started with standard input closed, the reader must see an empty input, not the wake-up

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +33,8 @@ TEST(VideoLoader, TheProgramNeedsNeitherFfmpegNorTheReferencePlayer) {
 
 // A copy of the program in a folder of its own: with no module, with a module cut short (which
 // the loader would touch past its end: SIGBUS), with one of the right size but other bytes, and
-// with a library that is not one. Each is said in one line before the show.
+// with a library that is not one, with a folder or a FIFO in its place (which reading would
+// take for an endless file, or wait on for good). Each is said in one line before the show.
 TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
     const fs::path folder = testing_support::TempPath("loader");
     fs::create_directories(folder);
@@ -48,7 +51,8 @@ TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
     changed[changed.size() / 2] ^= 1;
     const struct {
         const char* what;
-        std::string bytes;  // what lies where the module should; "-" for nothing
+        // What lies where the module should; "-" for nothing, "/" a folder, "|" a FIFO.
+        std::string bytes;
         std::string says;
     } cases[] = {
         {"missing", "-", "no " INTRO_VIDEO_MODULE " beside the program in "},
@@ -58,10 +62,18 @@ TEST(VideoLoader, AModuleThatCannotBeLoadedIsSaidBeforeTheShow) {
              std::to_string(whole.size()) + ")"},
         {"changed", changed, "is damaged (its bytes are not those the build made)"},
         {"empty", "\n", "is damaged"},
+        {"a folder", "/", "the video module " + module.string() + " is not a file"},
+        {"a FIFO", "|", "the video module " + module.string() + " is not a file"},
     };
     for (const auto& c : cases) {
         fs::remove(module);
-        if (c.bytes != "-") std::ofstream(module, std::ios::binary) << c.bytes;
+        if (c.bytes == "/") {
+            fs::create_directory(module);
+        } else if (c.bytes == "|") {
+            ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+        } else if (c.bytes != "-") {
+            std::ofstream(module, std::ios::binary) << c.bytes;
+        }
         const auto run = testing_support::RunProgramFile(
             program, {"--headless", "--keys", "y25", "--seed", "1", "--record", video});
         EXPECT_EQ(run.exit_code, 1) << c.what << ": " << run.err;
