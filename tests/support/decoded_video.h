@@ -35,6 +35,12 @@ struct DecodedVideo {
     // The container's tags, as ffprobe shows them; names in lower case, as Matroska keeps
     // them in upper.
     std::map<std::string, std::string> tags;
+    // The file's chapters in their order: title, and start and end in seconds.
+    struct Chapter {
+        std::string title;
+        double start = 0, end = 0;
+    };
+    std::vector<Chapter> chapters;
 
     // From the first picture's start to the last one's end, the last as long as the one
     // before it.
@@ -63,9 +69,22 @@ inline DecodedVideo DecodeVideo(const std::string& path, bool keep_pixels) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         video.tags[name] = tag->value;
     }
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* chapter = format->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+        video.chapters.push_back({title ? title->value : "",
+                                  static_cast<double>(chapter->start) * av_q2d(chapter->time_base),
+                                  static_cast<double>(chapter->end) * av_q2d(chapter->time_base)});
+    }
     std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* par = format->streams[i]->codecpar;
+        // MP4 keeps its chapters' titles in a text track of their own, which is no picture
+        // nor sound.
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) {
+            --video.streams;
+            continue;
+        }
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
         decoders[i] = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(decoders[i], par);
@@ -121,10 +140,11 @@ inline DecodedVideo DecodeVideo(const std::string& path, bool keep_pixels) {
     };
     while (av_read_frame(format, packet) >= 0) {
         AVCodecContext* decoder = decoders[static_cast<size_t>(packet->stream_index)];
-        if (avcodec_send_packet(decoder, packet) >= 0) drain(decoder);
+        if (decoder && avcodec_send_packet(decoder, packet) >= 0) drain(decoder);
         av_packet_unref(packet);
     }
     for (AVCodecContext* decoder : decoders) {
+        if (!decoder) continue;
         avcodec_send_packet(decoder, nullptr);
         drain(decoder);
         avcodec_free_context(&decoder);

@@ -115,6 +115,21 @@ std::string Recorders::Failure() const {
     return {};
 }
 
+pc::Time Recorders::Behind() const {
+    pc::Time most = 0;
+    for (const auto& recorder : list_)
+        most = std::max(most, recorder->Behind());
+    return most;
+}
+
+std::vector<Recorder::Written> Recorders::Wrote() const {
+    std::vector<Recorder::Written> written;
+    for (const auto& recorder : list_) {
+        if (auto output = recorder->Wrote()) written.push_back(std::move(*output));
+    }
+    return written;
+}
+
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say) {
     error.clear();

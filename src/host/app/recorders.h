@@ -33,6 +33,10 @@ class Recorders {
     bool KeepsVoices() const;
     // The failure of the first in their order that has failed; empty while all is well.
     std::string Failure() const;
+    // How far the slowest of them is behind the frames they have taken.
+    pc::Time Behind() const;
+    // What those that have something to say hold, once finished, in their order.
+    std::vector<Recorder::Written> Wrote() const;
 
   private:
     std::vector<std::unique_ptr<Recorder>> list_;

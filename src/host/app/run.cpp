@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "host/app/last_line.h"
 #include "host/app/recorders.h"
 #include "host/app/session.h"
 #include "host/app/stop_state.h"
@@ -294,7 +295,29 @@ int Session::Finish() {
     // A stop asked for once the show had ended, while its files were being finished: they are
     // whole all the same, and the exit code says that a stop was asked.
     if (const int signal = PendingStopSignal()) stop_.Set(StopReason::Signal, signal);
-    return ExitCode();
+    const int code = ExitCode();
+    SayWhatWasWritten();
+    return code;
+}
+
+// The last lines, after every other: what each output holds, and whether it is whole.
+void Session::SayWhatWasWritten() {
+    const StopState::Stop stop = stop_.Get();
+    // A reader of standard output that went away (intro --hash | head) ends the run without a
+    // word, as any tool in a pipe does.
+    if (stop.reason == StopReason::StreamFailed || FirstStreamFailure().stream) return;
+    RunEnd end = RunEnd::Finished;
+    if (stop.reason == StopReason::Failed || outcome_.kind == Outcome::Kind::Fault ||
+        outcome_.kind == Outcome::Kind::NoKeys || !recorders_.Failure().empty()) {
+        end = RunEnd::Failed;
+    } else if (stop.reason != StopReason::None && outcome_.kind != Outcome::Kind::Exited) {
+        end = RunEnd::Stopped;
+    }
+    const uint64_t frames = frames_.load(std::memory_order_relaxed);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    for (const std::string& line :
+         LastLines(end, frames > 0 ? frames - 1 : 0, recorders_.Wrote(), seconds))
+        Message(line);
 }
 
 int Run(const Options& options) {

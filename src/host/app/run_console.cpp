@@ -1,5 +1,7 @@
 // The console's side of the run: the messages of the host, and the waits for a key that the
 // show asks for.
+#include <algorithm>
+
 #include "host/app/session.h"
 #include "host/console/printable.h"
 #include "host/console/standard_streams.h"
@@ -57,9 +59,14 @@ void Session::UpdateProgress() {
     DrawProgress(now);
 }
 
+// How far the run has come is how far its slowest part has: the machine, or an output whose
+// encoders work through a queue of its frames, which the machine may be seconds of show ahead
+// of. Its speed so far, then, says how long the rest will take.
 void Session::DrawProgress(Clock::time_point now) {
-    progress_.Update(machine_->PublishedNow(), frames_.load(std::memory_order_relaxed),
-                     timeline_.Current(), std::chrono::duration<double>(now - started_).count());
+    const pc::Time machine = machine_->PublishedNow();
+    const pc::Time behind = std::min(recorders_.Behind(), machine);
+    progress_.Update(machine - behind, frames_.load(std::memory_order_relaxed), timeline_.Current(),
+                     std::chrono::duration<double>(now - started_).count());
 }
 
 }  // namespace host

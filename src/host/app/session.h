@@ -85,6 +85,7 @@ class Session {
     void MainLoop();
     bool ShowEnded();
     int Finish();
+    void SayWhatWasWritten();
 
     // The window (run_window.cpp).
     void PostFrame(const pc::Frame& frame);

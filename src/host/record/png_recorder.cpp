@@ -111,6 +111,7 @@ void PngRecorder::Work() {
         if (WriteFileBytes(job->path, *bytes, error)) {
             std::lock_guard lock(written_mutex_);
             written_.push_back(job->number);
+            bytes_ += bytes->size();
         } else {
             uint64_t first = failed_at_.load();
             while (job->number < first && !failed_at_.compare_exchange_weak(first, job->number)) {
@@ -127,9 +128,22 @@ void PngRecorder::Finish() {
     for (std::thread& worker : workers_)
         worker.join();
     last_drawn_.reset();
-    for (const uint64_t number : written_) {
-        if (number > failed_at_.load()) std::remove(PathOf(number).c_str());
-    }
+    std::erase_if(written_, [this](uint64_t number) {
+        if (number <= failed_at_.load()) return false;
+        std::remove(PathOf(number).c_str());
+        return true;
+    });
+}
+
+std::optional<Recorder::Written> PngRecorder::Wrote() const {
+    if (!finished_ || written_.empty()) return std::nullopt;
+    Written written;
+    written.name = dir_ + (dir_.ends_with('/') ? "" : "/");
+    written.kind = Written::Kind::Frames;
+    written.frames = written_.size();
+    // The frames taken off again after a failure are not counted out of it: a little more.
+    written.bytes = written.frames == 0 ? 0 : bytes_;
+    return written;
 }
 
 }  // namespace host

@@ -33,6 +33,7 @@ class PngRecorder : public Recorder {
     // after it is left: the folder holds the range's first frames, none missing.
     void Finish() override;
     std::string Failure() const override { return failure_.Text(); }
+    std::optional<Written> Wrote() const override;
 
     std::string PathOf(uint64_t frame_number) const;
     // "frame-000123.png": the name of a frame's file in the folder.
@@ -57,6 +58,7 @@ class PngRecorder : public Recorder {
     std::atomic<uint64_t> failed_at_{UINT64_MAX};
     std::mutex written_mutex_;
     std::vector<uint64_t> written_;
+    uint64_t bytes_ = 0;  // of the frames written
     bool finished_ = false;
     RecorderFailure failure_;
 };

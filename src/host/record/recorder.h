@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,26 @@ class Recorder {
     virtual void Finish() = 0;
     // Empty while all is well; otherwise one sentence for the user, and the run stops.
     virtual std::string Failure() const = 0;
+
+    // How far behind the frames it has taken an output's own writing is, in virtual time: for
+    // one whose encoders work through a queue, so that the progress line tells the speed of the
+    // slowest part of the run rather than the machine's.
+    virtual pc::Time Behind() const { return 0; }
+
+    // What a finished output holds, for the run's last line, which says it in words: the name
+    // the user gave it and its figures. Nothing for an output that streams to the user (hash
+    // lines, a pipe) or has nothing worth a line.
+    struct Written {
+        enum class Kind { Video, Frames, Sound, Sheet };
+        std::string name;
+        Kind kind = Kind::Video;
+        uint64_t frames = 0;  // pictures it holds
+        pc::Time span = 0;    // of the show's time
+        uint64_t bytes = 0;   // on disk; 0 when not counted
+        // A video that a player opens to its end, finished whole or as far as it got.
+        bool plays = false;
+    };
+    virtual std::optional<Written> Wrote() const { return std::nullopt; }
 };
 
 }  // namespace host

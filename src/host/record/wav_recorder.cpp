@@ -6,7 +6,7 @@
 
 namespace host {
 
-WavRecorder::WavRecorder(const std::string& path) {
+WavRecorder::WavRecorder(const std::string& path) : path_(path) {
     wav_ = WavWriter::Open(path, failure_);
 }
 
@@ -59,6 +59,7 @@ void WavRecorder::FinishAt(uint64_t frames) {
     if (!wav_) return;
     wav_->EndAt(frames);
     std::string error;
+    kept_ = wav_->Taken();
     if (!wav_->Close(error) && failure_.empty()) failure_ = error;
     wav_.reset();
 }
@@ -71,8 +72,21 @@ void WavRecorder::Finish() {
         Write();
     }
     std::string error;
+    kept_ = wav_->Taken();
     if (!wav_->Close(error) && failure_.empty()) failure_ = error;
     wav_.reset();
+}
+
+std::optional<Recorder::Written> WavRecorder::Wrote() const {
+    // Standard output is the user's own stream, already where they wanted it.
+    if (!kept_ || path_ == "-") return std::nullopt;
+    Written written;
+    written.name = path_;
+    written.kind = Written::Kind::Sound;
+    written.span = *kept_ * pc::kNanosecondsPerSecond / WavWriter::kRate;
+    // The 44 bytes of a plain WAV header, then 16-bit stereo frames.
+    written.bytes = 44 + *kept_ * 4;
+    return written;
 }
 
 }  // namespace host

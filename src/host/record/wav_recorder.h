@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class WavRecorder : public Recorder {
     // Writes the resampler's last frames and patches the header, so the file plays to its end.
     void Finish() override;
     std::string Failure() const override { return failure_; }
+    std::optional<Written> Wrote() const override;
     // Frames the file has taken so far.
     uint64_t Frames() const { return wav_ ? wav_->Taken() : 0; }
     // Ends the file after `frames` frames, without the resampler's last ones, and closes it:
@@ -36,7 +38,9 @@ class WavRecorder : public Recorder {
     void Resample(const AudioBlock& block);
     void Write();
 
+    std::string path_;
     std::unique_ptr<WavWriter> wav_;
+    std::optional<uint64_t> kept_;  // frames in the file once it is closed
     // Output frames since power-on, written or not; the file takes those from `record_from_`
     // to before `record_until_`.
     uint64_t resampled_ = 0;

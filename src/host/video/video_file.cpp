@@ -11,7 +11,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace host {
@@ -347,6 +350,7 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, VideoForma
     QuietLibraries();
     std::unique_ptr<VideoFile> file(new VideoFile);
     file->path_ = path;
+    file->kind_ = format;
     const FormatCodecs& codecs = CodecsOf(format);
     auto fail = [&](const std::string& what, int code) {
         error = "cannot write " + path + ": " + what + (code < 0 ? ": " + ErrorText(code) : "");
@@ -478,16 +482,117 @@ bool VideoFile::EncodePending(bool last) {
     return true;
 }
 
-bool VideoFile::Close() {
+void VideoFile::AddChapters(AVFormatContext* format, const std::vector<Chapter>& chapters) const {
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter) throw std::bad_alloc();
+        chapter->id = static_cast<int64_t>(i) + 1;
+        chapter->time_base = AVRational{1, 1'000'000'000};
+        chapter->start = chapters[i].start;
+        chapter->end = chapters[i].end;
+        av_dict_set(&chapter->metadata, "title", chapters[i].name.c_str(), 0);
+        // The container frees its chapters with itself.
+        auto** grown = static_cast<AVChapter**>(
+            av_realloc_array(format->chapters, format->nb_chapters + 1, sizeof *format->chapters));
+        if (!grown) {
+            av_dict_free(&chapter->metadata);
+            av_free(chapter);
+            throw std::bad_alloc();
+        }
+        format->chapters = grown;
+        format->chapters[format->nb_chapters++] = chapter;
+    }
+}
+
+bool VideoFile::Close(const std::vector<Chapter>& chapters) {
     if (!open_) return error_.empty();
     open_ = false;
     if (error_.empty()) {
         // What is short of a whole frame goes as the shorter last one.
         if (EncodePending(true)) EncodeSound(nullptr);
     }
+    // Matroska writes chapters given after its header with its index at the end.
+    if (error_.empty() && kind_ == VideoFormat::Matroska) AddChapters(format_, chapters);
     if (const int code = av_write_trailer(format_); code < 0) Fail("cannot finish it", code);
     if (const int code = avio_closep(&format_->pb); code < 0) Fail("cannot close it", code);
+    if (error_.empty() && kind_ == VideoFormat::Mp4 && !chapters.empty())
+        return RewriteWithChapters(chapters);
     return error_.empty();
+}
+
+// The fragments' packets copied as they are into a file of one piece, its index moved to the
+// front (as sites and browsers like it, to play before the whole has come), its chapters in
+// both the QuickTime and the Nero form that players read.
+bool VideoFile::RewriteWithChapters(const std::vector<Chapter>& chapters) {
+    // A device or a pipe named for the file cannot be read back: it keeps what it took. A
+    // link named for it stays a link, to the file made anew where it points.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) return true;
+    const std::filesystem::path target = std::filesystem::canonical(path_, ec);
+    if (ec) return true;
+    const std::string part = target.string() + ".part";
+    AVFormatContext* in = nullptr;
+    AVFormatContext* out = nullptr;
+    auto fail = [&](const std::string& what, int code) {
+        if (in) avformat_close_input(&in);
+        if (out) {
+            if (out->pb) avio_closep(&out->pb);
+            avformat_free_context(out);
+        }
+        std::remove(part.c_str());
+        return Fail(what, code);
+    };
+    if (const int code = avformat_open_input(&in, target.c_str(), nullptr, nullptr); code < 0)
+        return fail("cannot read it back to add its chapters", code);
+    if (const int code = avformat_find_stream_info(in, nullptr); code < 0)
+        return fail("cannot read it back to add its chapters", code);
+    if (avformat_alloc_output_context2(&out, nullptr, "mp4", part.c_str()) < 0)
+        return fail("no such container in the FFmpeg libraries", 0);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(out, nullptr);
+        if (!stream) throw std::bad_alloc();
+        avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar);
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = in->streams[i]->time_base;
+        stream->sample_aspect_ratio = in->streams[i]->sample_aspect_ratio;
+        stream->avg_frame_rate = in->streams[i]->avg_frame_rate;
+        stream->disposition = in->streams[i]->disposition;
+    }
+    av_dict_copy(&out->metadata, format_->metadata, 0);
+    AddChapters(out, chapters);
+    if (const int code = avio_open(&out->pb, part.c_str(), AVIO_FLAG_WRITE); code < 0)
+        return fail("cannot create " + part, code);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "faststart+use_metadata_tags", 0);
+    const int started = avformat_write_header(out, &options);
+    av_dict_free(&options);
+    if (started < 0) return fail("cannot start its chaptered copy", started);
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) throw std::bad_alloc();
+    for (;;) {
+        const int code = av_read_frame(in, packet.get());
+        if (code == AVERROR_EOF) break;
+        if (code < 0) return fail("cannot read it back to add its chapters", code);
+        const AVRational from = in->streams[packet->stream_index]->time_base;
+        av_packet_rescale_ts(packet.get(), from, out->streams[packet->stream_index]->time_base);
+        packet->pos = -1;
+        if (const int written = av_interleaved_write_frame(out, packet.get()); written < 0)
+            return fail("the disk took no more of its chaptered copy", written);
+    }
+    if (const int code = av_write_trailer(out); code < 0)
+        return fail("cannot finish its chaptered copy", code);
+    if (const int code = avio_closep(&out->pb); code < 0)
+        return fail("cannot close its chaptered copy", code);
+    avformat_free_context(out);
+    out = nullptr;
+    avformat_close_input(&in);
+    // With the file's own permissions, as the user may have set them on the file it replaced.
+    std::filesystem::permissions(part, std::filesystem::status(target, ec).permissions(), ec);
+    if (std::rename(part.c_str(), target.c_str()) != 0) {
+        std::remove(part.c_str());
+        return Fail("cannot put its chaptered copy in its place", 0);
+    }
+    return true;
 }
 
 }  // namespace host

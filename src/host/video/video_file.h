@@ -149,9 +149,18 @@ class VideoFile {
     bool WritePicture(AVPacket* packet);
     // Stereo 16-bit samples at 48 kHz (L, R interleaved), after all written before.
     bool WriteSound(const int16_t* samples, size_t frames);
-    // Encodes the sound's last frames and writes the container's index and trailer. Also on
-    // a failed file, which is then closed as far as it got.
-    bool Close();
+    // A part of the file by name, from `start` to `end` in nanoseconds of the file's time.
+    struct Chapter {
+        std::string name;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    // Encodes the sound's last frames and writes the container's index and trailer, with the
+    // chapters, in their order. Also on a failed file, which is then closed as far as it got,
+    // without them. MP4 written in fragments has its index at the start, before any chapter is
+    // known: a whole file is rewritten once, as one with its chapters and its index in front,
+    // through a file beside it that replaces it only when complete.
+    bool Close(const std::vector<Chapter>& chapters = {});
 
     // Why the last call failed.
     const std::string& Error() const { return error_; }
@@ -159,10 +168,13 @@ class VideoFile {
   private:
     VideoFile() = default;
     bool Fail(const std::string& what, int code);
+    void AddChapters(AVFormatContext* format, const std::vector<Chapter>& chapters) const;
+    bool RewriteWithChapters(const std::vector<Chapter>& chapters);
     bool EncodePending(bool last);
     bool EncodeSound(const AVFrame* frame);
 
     std::string path_;
+    VideoFormat kind_ = VideoFormat::Matroska;
     AVFormatContext* format_ = nullptr;
     std::unique_ptr<Encoder> sound_;
     int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -183,6 +184,28 @@ pc::Time VideoRecorder::InFile(pc::Time time) const {
     return time - earlier;
 }
 
+void VideoRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t frame) {
+    if (begin) marks_.push_back({std::string(name), frame});
+}
+
+// The chapter that a recorded frame begins: the effect begun last by then. The frames before
+// the first effect are the sound-card questions.
+void VideoRecorder::StartChapters(uint64_t number, pc::Time time) {
+    std::string name;
+    while (!marks_.empty() && marks_.front().frame <= number) {
+        name = marks_.front().name;
+        marks_.pop_front();
+    }
+    if (name.empty() && chapters_.empty()) name = "questions";
+    if (name.empty()) return;
+    const auto start = static_cast<int64_t>(time - origin_);
+    if (!chapters_.empty() && chapters_.back().start == start) {
+        chapters_.back().name = name;
+    } else {
+        chapters_.push_back({name, start, 0});
+    }
+}
+
 void VideoRecorder::TakeFrame(const pc::Frame& frame) {
     if (!file_ || finished_ || ended_) return;
     if (!settings_.frames.Contains(frame.number)) {
@@ -197,11 +220,14 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
             Enqueue(std::move(sound));
         early_sound_.clear();
     }
+    StartChapters(frame.number, time);
     auto image = std::make_shared<FrameImage>();
     DrawFrame(frame, *image);
     if (settings_.rate == 0) {
-        QueuePicture(std::move(image), Rescale(static_cast<int64_t>(time - origin_),
-                                               pc::kNanosecondsPerSecond, picture_clock_));
+        QueuePicture(std::move(image),
+                     Rescale(static_cast<int64_t>(time - origin_), pc::kNanosecondsPerSecond,
+                             picture_clock_),
+                     time);
         return;
     }
     // The steps of the file's clock before this frame's time show the frame before it.
@@ -219,13 +245,20 @@ void VideoRecorder::QueueSteps(pc::Time until) {
         const auto at = origin_ + static_cast<pc::Time>(Rescale(next_step_, settings_.rate,
                                                                 pc::kNanosecondsPerSecond));
         if (at >= until) return;
-        QueuePicture(shown_, next_step_++);
+        QueuePicture(shown_, next_step_++, at);
     }
 }
 
-void VideoRecorder::QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts) {
+void VideoRecorder::QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts,
+                                 pc::Time time) {
     auto job = std::make_unique<Job>();
     job->pts = pts;
+    job->time = time;
+    if (written_frames_.load(std::memory_order_relaxed) == 0 &&
+        queued_time_.load(std::memory_order_relaxed) == 0) {
+        written_time_.store(time, std::memory_order_relaxed);
+    }
+    queued_time_.store(time, std::memory_order_relaxed);
     job->repeat = last_image_ && (image == last_image_ || SameImage(*image, *last_image_));
     if (!job->repeat) last_image_ = std::move(image);
     job->image = last_image_;
@@ -456,6 +489,8 @@ void VideoRecorder::WriteFrame(Job& job) {
             return;
         }
     }
+    written_frames_.fetch_add(1, std::memory_order_relaxed);
+    written_time_.store(job.time, std::memory_order_relaxed);
     ReleaseSound(TicksToSamples(job.pts + frame_ticks_), false);
 }
 
@@ -488,7 +523,39 @@ void VideoRecorder::Finish() {
         sound_.Finish();
         if (started_) ReleaseSound(TicksToSamples(last_pts_ + frame_ticks_), true);
     }
-    if (!file_->Close()) Fail(file_->Error());
+    const int64_t end =
+        Rescale(last_pts_ + frame_ticks_, picture_clock_, pc::kNanosecondsPerSecond);
+    std::erase_if(chapters_,
+                  [end](const VideoFile::Chapter& chapter) { return chapter.start >= end; });
+    for (size_t i = 0; i < chapters_.size(); ++i)
+        chapters_[i].end = i + 1 < chapters_.size() ? chapters_[i + 1].start : end;
+    if (!file_->Close(started_ && !failure_.Failed() ? chapters_
+                                                     : std::vector<VideoFile::Chapter>{}))
+        Fail(file_->Error());
+}
+
+pc::Time VideoRecorder::Behind() const {
+    const pc::Time queued = queued_time_.load(std::memory_order_relaxed);
+    const pc::Time written = written_time_.load(std::memory_order_relaxed);
+    return queued > written ? queued - written : 0;
+}
+
+std::optional<Recorder::Written> VideoRecorder::Wrote() const {
+    const uint64_t frames = written_frames_.load(std::memory_order_relaxed);
+    if (!file_ || !finished_ || frames == 0) return std::nullopt;
+    Written written;
+    written.name = settings_.path;
+    written.kind = Written::Kind::Video;
+    written.frames = frames;
+    written.span = static_cast<pc::Time>(
+        Rescale(last_pts_ + frame_ticks_, picture_clock_, pc::kNanosecondsPerSecond));
+    struct stat status = {};
+    if (stat(settings_.path.c_str(), &status) == 0)
+        written.bytes = static_cast<uint64_t>(status.st_size);
+    // A file that failed was closed as far as it got: its clusters or fragments before the
+    // failure play.
+    written.plays = true;
+    return written;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 // is ever dropped.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -58,8 +60,12 @@ class VideoRecorder : public Recorder {
     // Before the first frame, as sound that may lie under it; later, nothing.
     void SkipSamples(const AudioBlock& block) override;
     void TakeCut(pc::Time at, pc::Time length) override;
+    // Each effect is a chapter of the file, from its first frame on.
+    void TakeEffectMark(std::string_view name, bool begin, uint64_t frame) override;
     void Finish() override;
     std::string Failure() const override { return failure_.Text(); }
+    pc::Time Behind() const override;
+    std::optional<Written> Wrote() const override;
 
   private:
     struct Job;
@@ -71,8 +77,9 @@ class VideoRecorder : public Recorder {
         bool run_ends = false;
         bool last = false;
     };
-    void QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts);
+    void QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts, pc::Time time);
     void QueueSteps(pc::Time until);
+    void StartChapters(uint64_t number, pc::Time time);
     void Enqueue(std::unique_ptr<Job> job);
     void Encode();
     void Code(BoundedQueue<Feed>& feeds);
@@ -119,6 +126,14 @@ class VideoRecorder : public Recorder {
     pc::Time shown_length_ = 0;  // of the frame before it, as the length of the last
     int64_t next_step_ = 0;
     std::deque<std::unique_ptr<Job>> early_sound_;  // sound before the first frame
+    // Effects begun, by the number of their first frame, not yet reached by a recorded frame;
+    // and the file's chapters, their ends yet to be set.
+    struct Mark {
+        std::string name;
+        uint64_t frame;
+    };
+    std::deque<Mark> marks_;
+    std::vector<VideoFile::Chapter> chapters_;
 
     // Shared by all, under mutex_: the jobs in order, from the oldest not yet written, and
     // the frames among them by their index.
@@ -135,6 +150,11 @@ class VideoRecorder : public Recorder {
     int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times
     int64_t last_pts_ = -1;
     int64_t frame_ticks_ = 1796;  // the length of the last frame, in picture ticks
+    // For the progress line: the virtual time of the last frame queued and of the last one
+    // in the file; and the frames in the file.
+    std::atomic<pc::Time> queued_time_{0};
+    std::atomic<pc::Time> written_time_{0};
+    std::atomic<uint64_t> written_frames_{0};
     std::vector<PacketPtr> last_packets_;
     std::vector<PacketPtr> packets_;
     SoundTrack sound_{[this](const int16_t* samples, size_t frames) {

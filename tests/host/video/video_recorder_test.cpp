@@ -11,7 +11,9 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "host/record/sharp_scaler.h"
@@ -428,6 +430,50 @@ TEST_F(VideoRecorderTest, TheFileSaysWhatMadeIt) {
         EXPECT_NE(tag("encoder_settings").find(extension == std::string(".mkv") ? "FFV1" : "x264"),
                   std::string::npos)
             << tag("encoder_settings");
+    }
+}
+
+// Each effect is a chapter, named as --list-effects names it, from the time of its first
+// frame (as --timeline gives it) to the next one's, the last to the end of the file; the file
+// before the first effect is the questions'. A player reads them in both containers.
+TEST_F(VideoRecorderTest, EachEffectIsAChapterFromItsFirstFrame) {
+    // The questions and the walk's start; the walk's end and the logo's start.
+    const struct {
+        const char* frames;
+        const char* before;  // the chapter the file starts in
+        const char* effect;  // the one that begins within it
+    } cases[] = {{"0-20", "questions", "maze-walk"}, {"2380-2400", "maze-walk", "logo-reveal"}};
+    for (const auto& c : cases) {
+        for (const char* extension : {".mkv", ".mp4"}) {
+            const std::string video = base.string() + extension;
+            const auto run = testing_support::RunProgram(
+                {"--headless", "--keys", "y25", "--seed", "1", "--frames", c.frames, "--timeline",
+                 "--record", video, "--record-size", "320x240"});
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            std::map<std::string, uint64_t> first;
+            std::istringstream timeline(run.out.substr(run.out.find("maze-walk")));
+            for (std::string name; timeline >> name;) {
+                uint64_t from = 0, to = 0;
+                timeline >> from >> to;
+                first[name] = from;
+            }
+            const uint64_t range_start = std::stoull(c.frames);
+            const DecodedVideo decoded = DecodeVideo(video, false);
+            EXPECT_EQ(decoded.streams, 2) << extension;
+            ASSERT_EQ(decoded.chapters.size(), 2u) << extension << " " << c.frames;
+            const double begins = static_cast<double>(decoded.pts[first[c.effect] - range_start]) *
+                                  av_q2d(decoded.picture_time_base);
+            const struct {
+                const char* title;
+                double start, end;
+            } expected[] = {{c.before, 0, begins}, {c.effect, begins, decoded.PictureSeconds()}};
+            for (size_t i = 0; i < 2; ++i) {
+                EXPECT_EQ(decoded.chapters[i].title, expected[i].title) << extension;
+                // Both containers keep chapter times in milliseconds.
+                EXPECT_NEAR(decoded.chapters[i].start, expected[i].start, 0.001) << extension;
+                EXPECT_NEAR(decoded.chapters[i].end, expected[i].end, 0.001) << extension;
+            }
+        }
     }
 }
 
