@@ -175,8 +175,12 @@ Recorders MakeRecorders(const Options& options, std::string& error,
     if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
     if (video != nullptr && error.empty()) Keep(recorders, error, std::move(video));
     if (!options.contact_sheet_path.empty()) {
+        std::string details = "seed " + (options.seed ? std::to_string(*options.seed) : "unset") +
+                              ", keys " + Printable(options.keys);
+        if (options.type_interval > 0)
+            details += " typed every " + std::to_string(options.type_interval) + " ms";
         Add<ContactSheet>(recorders, error, options.contact_sheet_path,
-                          options.contact_sheet_frames, options.frames);
+                          options.contact_sheet_frames, options.frames, VersionText(), details);
     }
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())
