@@ -57,6 +57,9 @@ add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} $<TARGET_FILE_DIR:intro>/intro.js
             $<TARGET_FILE_DIR:intro>/intro.wasm $<TARGET_FILE_DIR:intro>/intro-verify.js
             $<TARGET_FILE_DIR:intro>/intro-verify.wasm ${INTRO_SITE_DIR}
+    # The licence the page's bar links to, as text that any server sends as text.
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/LICENSE
+            ${INTRO_SITE_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/digests/seed1-y25.txt
             ${CMAKE_SOURCE_DIR}/digests/seed1-n.txt ${INTRO_SITE_DIR}/digests
     COMMENT "Writing the site into ${INTRO_SITE_DIR}")

@@ -1,5 +1,6 @@
-// The visitor's hands on the show: the bar's buttons (#bar), the keys, the row of keys for a
-// touch screen (#touch), and the help line's words about them.
+// The visitor's hands on the show: the bar's buttons and volume (#bar), the questions' line and
+// buttons with the keys for a touch screen (#questions), "Play again" (#end), the keys, and the
+// help line's words about them.
 
 import * as clock from './clock.js';
 import {help} from './messages.js';
@@ -10,33 +11,56 @@ import {state} from './state.js';
 import {intro} from './wasm.js';
 
 const $ = (id) => document.getElementById(id);
+const touchScreen = () => document.body.classList.contains('touch');
 
-const helpWhilePlaying =
-    'F9 pause · F6 step · F2 next effect · F7 F8 volume · F4 mute · Alt+Enter fullscreen';
-function playingHelp() {
-  return state.sound === 'off' ? `Click for sound · ${helpWhilePlaying}` : helpWhilePlaying;
+let againListener = () => {};
+// `listener()` starts the show anew when the visitor asks for it at the end.
+export function onAgain(listener) {
+  againListener = listener;
 }
 
-// The help line for each phase of the show.
-export function phaseChanged(phase) {
-  if (phase === 'waiting') {
-    help(state.sound === 'off'
-             ? 'Answer with the keyboard (Y, N, the digits, Enter): your first key also starts the sound.'
-             : 'Answer with the keyboard (Y, N, the digits, Enter).');
-  } else if (phase === 'playing') {
-    help(playingHelp());
-  } else if (phase === 'ended') {
-    help('The show has ended. Reload the page to play it again.');
+// Until the first effect begins the show asks its questions, and only keys can answer them.
+const atQuestions = () => state.effect === '' && (state.phase === 'playing' || state.phase === 'waiting');
+let asked = false;     // the show has waited for an answer (none came with the address)
+let answered = false;  // a key has gone to the questions
+
+function helpText() {
+  if (state.phase === 'ended') return 'The show has ended.';
+  if (atQuestions()) {
+    return touchScreen()
+        ? 'Tap a button, or answer the PC with the keys above.'
+        : 'Answer the PC with the keyboard (Y, N, the digits, Enter), or press a button. ' +
+          'Tab moves among the buttons.';
   }
+  const forSound = state.sound !== 'off' ? ''
+                   : touchScreen() ? 'Tap the picture for sound. ' : 'Click for sound. ';
+  if (touchScreen()) return `${forSound}The buttons pause, skip to the next effect and set the volume.`;
+  return `${forSound}Space pause · F6 step · F2 next effect · F7 F8 volume · F4 mute · ` +
+         'Alt+Enter fullscreen · other keys reach the PC, and may end an effect early, as on the PC.';
+}
+
+// The page's controls as the show's state has them: each can act, or is disabled.
+export function update() {
+  const questions = atQuestions();
+  if (state.phase === 'waiting') asked = true;
+  const playing = !questions && state.phase === 'playing';
+  $('pause').disabled = !playing;
+  $('step').disabled = !(playing && state.paused);
+  $('next').disabled = !playing;
+  $('questions').hidden = !(questions && asked);
+  $('choices').hidden = answered;
+  $('end').hidden = state.phase !== 'ended';
+  help(helpText());
 }
 
 function startSound() {
-  if (sound.start() && state.phase === 'playing') help(playingHelp());
+  if (sound.start()) update();
 }
 
 // Not while a question waits: the show stands still then anyway, and its wait does not count.
 function togglePause() {
   if (state.phase !== 'playing' && !state.paused) return;
+  if (atQuestions()) return;
   if (!state.paused) {
     clock.pause();
     sound.suspend();
@@ -47,6 +71,8 @@ function togglePause() {
   }
   $('pause').setAttribute('aria-pressed', String(state.paused));
   $('pause').textContent = state.paused ? 'Resume' : 'Pause';
+  $('pause').title = state.paused ? 'Resume (Space)' : 'Pause (Space)';
+  update();
 }
 
 // While paused: the next frame, and the sound that goes with it left out.
@@ -60,29 +86,40 @@ function step() {
 }
 
 function skip() {
-  if (state.phase !== 'playing') return;
+  if (state.phase !== 'playing' || atQuestions()) return;
   intro._web_skip();
   // The user has left the effect: its frames and sound still queued are not worth playing.
   picture.discard();
   sound.discard();
 }
 
+function showVolume() {
+  const muted = sound.isMuted();
+  $('mute').setAttribute('aria-pressed', String(muted));
+  $('mute').textContent = muted ? 'Unmute' : 'Mute';
+  $('volume').textContent = muted ? 'Muted' : `Volume ${sound.volumePercent()} %`;
+}
+
 function changeVolume(by) {
-  const percent = sound.changeVolume(by);
-  $('mute').setAttribute('aria-pressed', 'false');
-  help(`Volume ${percent} %`);
-  setTimeout(() => { if (state.phase === 'playing') help(playingHelp()); }, 1500);
+  sound.changeVolume(by);
+  showVolume();
 }
 
 function toggleMute() {
-  $('mute').setAttribute('aria-pressed', String(sound.toggleMute()));
+  sound.toggleMute();
+  showVolume();
 }
 
+// The stage fills the screen; where the browser cannot, the bar goes and the stage fills the page.
 function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen();
+  } else if (document.body.classList.contains('filled')) {
+    document.body.classList.remove('filled');
   } else if ($('stage').requestFullscreen) {
-    $('stage').requestFullscreen().catch(() => {});
+    $('stage').requestFullscreen().catch(() => document.body.classList.add('filled'));
+  } else {
+    document.body.classList.add('filled');
   }
 }
 
@@ -92,8 +129,9 @@ const hostKeys = {
 };
 
 // Keys the show can read that are not characters: scan code << 8 | ASCII, as the BIOS has them.
+// Tab is not among them: it moves among the page's controls.
 const biosKeys = {
-  Enter: 0x1C0D, Escape: 0x011B, Backspace: 0x0E08, Tab: 0x0F09,
+  Enter: 0x1C0D, Escape: 0x011B, Backspace: 0x0E08,
   ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
   Home: 0x4700, End: 0x4F00, PageUp: 0x4900, PageDown: 0x5100, Insert: 0x5200, Delete: 0x5300,
 };
@@ -107,11 +145,28 @@ function typeKey(key) {
   } else {
     return false;
   }
+  if (atQuestions() && !answered) {
+    answered = true;
+    update();
+  }
   startSound();
   show.wake(show.Wait.Key);
   show.keepTicking();
   return true;
 }
+
+// The answers as keys, one after another as a hand would type them, so that the PC's screen
+// shows each.
+const kTypingInterval = 150;  // ms
+function answer(keys) {
+  if (!atQuestions() || answered) return;
+  [...keys].forEach((key, i) => setTimeout(() => typeKey(key), i * kTypingInterval));
+}
+
+// A control that has the focus takes Enter and Space itself, as the browser has it.
+const isControl = (element) => element instanceof HTMLButtonElement ||
+                               element instanceof HTMLSelectElement ||
+                               element instanceof HTMLInputElement || element instanceof HTMLAnchorElement;
 
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Enter' && event.altKey) {
@@ -125,8 +180,23 @@ document.addEventListener('keydown', (event) => {
     event.preventDefault();
     return;
   }
+  if ((event.key === 'Enter' || event.key === ' ') && isControl(event.target)) return;
+  // Space pauses while the show plays, as in a video player; at the questions it is a key.
+  if (event.key === ' ' && (state.paused || (state.phase === 'playing' && !atQuestions()))) {
+    togglePause();
+    event.preventDefault();
+    return;
+  }
   if (typeKey(event.key)) event.preventDefault();
 });
+
+// A button clicked with the mouse or a finger gives the focus back, so that the next Enter or
+// Space goes where it went before the click (a question, the pause) and not to the button.
+for (const button of document.querySelectorAll('button')) {
+  button.addEventListener('click', (event) => {
+    if (event.detail > 0) button.blur();
+  });
+}
 
 $('pause').onclick = () => { startSound(); togglePause(); };
 $('step').onclick = step;
@@ -135,6 +205,13 @@ $('quieter').onclick = () => changeVolume(-0.1);
 $('louder').onclick = () => changeVolume(0.1);
 $('mute').onclick = () => { startSound(); toggleMute(); };
 $('fullscreen').onclick = toggleFullscreen;
+$('with-music').onclick = () => answer('y25');
+$('without-card').onclick = () => answer('n');
+$('again').onclick = () => {
+  startSound();
+  asked = answered = false;
+  againListener();
+};
 picture.canvas.addEventListener('dblclick', toggleFullscreen);
 picture.canvas.addEventListener('click', startSound);
 
@@ -143,16 +220,27 @@ const touch = $('touch');
 for (const key of ['Y', 'N', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'Enter']) {
   const button = document.createElement('button');
   button.textContent = key;
+  const type = () => typeKey(key === 'Enter' ? 'Enter' : key.toLowerCase());
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    typeKey(key === 'Enter' ? 'Enter' : key.toLowerCase());
+    type();
+  });
+  button.addEventListener('click', (event) => {
+    if (event.detail === 0) type();  // Enter or Space on the focused key
   });
   touch.appendChild(button);
 }
+function touched() {
+  if (touchScreen()) return;
+  document.body.classList.add('touch');
+  update();
+}
 if (matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
-window.addEventListener('touchstart', () => document.body.classList.add('touch'), {once: true});
+window.addEventListener('touchstart', touched, {once: true});
+showVolume();
 
 // Without a show to play, the controls have nothing to do.
 export function disableAll() {
-  for (const button of document.querySelectorAll('#bar button')) button.disabled = true;
+  for (const button of document.querySelectorAll('button')) button.disabled = true;
+  $('questions').hidden = true;
 }

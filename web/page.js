@@ -29,7 +29,18 @@ function play() {
   intro.ccall('web_play', null, [], [], {async: true});
 }
 
-show.onPhase(controls.phaseChanged);
+// The show anew from power-on, as the address asks for it, without loading the page again.
+function playAgain() {
+  if (state.phase !== 'ended') return;
+  say('');
+  show.reset();
+  picture.reset();
+  sound.discard();
+  play();
+}
+
+show.onChange(controls.update);
+controls.onAgain(playAgain);
 
 if (typeof WebAssembly !== 'object') {
   fail('This browser has no WebAssembly, which the show needs to run.');

@@ -109,6 +109,14 @@ export function showNext() {
   return next.at;
 }
 
+// Ready for the show anew: its frames count from 0 again.
+export function reset() {
+  queue.length = 0;
+  shownPicture = -1;
+  state.frame = -1;
+  state.framesShown = 0;
+}
+
 let shownPicture = -1;
 function show(frame) {
   // A frame that shows the picture on the canvas again costs nothing.

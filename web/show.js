@@ -15,10 +15,10 @@ const channel = new MessageChannel();
 channel.port1.onmessage = () => wake(Wait.Busy);
 const consoleText = document.getElementById('console');
 
-let phaseListener = () => {};
-// `listener(phase)` hears each change of the phase.
-export function onPhase(listener) {
-  phaseListener = listener;
+let changeListener = () => {};
+// `listener()` hears each change of the phase or the effect.
+export function onChange(listener) {
+  changeListener = listener;
 }
 
 // The show's thread back, if it waits for `why`.
@@ -34,8 +34,23 @@ export function setPhase(phase) {
   if (state.phase === phase) return;
   state.phase = phase;
   sound.expect(phase === 'playing');
-  phaseListener(phase);
+  changeListener();
 }
+
+// Ready for the show anew from power-on: nothing of the last one waits.
+export function reset() {
+  waiting = null;
+  noMusicSaid = false;
+  state.consoleText = '';
+  consoleText.textContent = '';
+  state.effect = '';
+  state.music = '';
+  state.exitCode = undefined;
+}
+
+// "2F0h", as the show writes a port.
+const hex = (port) => `${port.toString(16).toUpperCase()}h`;
+let noMusicSaid = false;
 
 // What the show calls, as Module.page.
 export const calls = {
@@ -52,6 +67,16 @@ export const calls = {
   },
   effect(name) {
     state.effect = name;
+    if (noMusicSaid) say('');
+    noMusicSaid = false;
+    changeListener();
+  },
+  // Said over the first effect, which is long enough to read it.
+  noMusic(port, irq) {
+    state.music = 'none';
+    noMusicSaid = true;
+    say(`No music: the card was set at port ${hex(port)}, IRQ ${irq}, where the player does ` +
+        'not reach it. Play again and answer y, 2, 5.');
   },
   wait(why, milliseconds, wakeUp) {
     waiting = {why, wakeUp};

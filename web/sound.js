@@ -174,11 +174,14 @@ export function resume() {
   if (audio) audio.context.resume();
 }
 
-// The volume by `by` (a tenth a step), 0 to 1; returns it in percent.
+// The volume by `by` (a tenth a step), 0 to 1, and the sound no longer muted.
 export function changeVolume(by) {
   volume = Math.min(1, Math.max(0, Math.round((volume + by) * 10) / 10));
   muted = false;
   setGain();
+}
+
+export function volumePercent() {
   return Math.round(volume * 100);
 }
 

@@ -5,7 +5,8 @@ export const state = {
   phase: 'loading',  // loading, playing, waiting (for a key), ended, verifying, verified, failed
   framesShown: 0,
   frame: -1,         // the number of the frame on the canvas
-  effect: '',
+  effect: '',        // the effect playing; '' until the first, while the questions are asked
+  music: '',         // 'none' once the show's answers have left the card where it is not
   paused: false,
   sound: 'off',      // off, starting, on, unavailable, lost
   soundRate: 0,

@@ -27,6 +27,10 @@ EM_JS(void, page_wait, (int why, double milliseconds), {
     return Asyncify.handleSleep(function(wakeUp) { Module.page.wait(why, milliseconds, wakeUp); });
 });
 
+EM_JS(void, page_no_music, (int port, int irq), {
+    Module.page.noMusic(port, irq);
+});
+
 EM_JS(void, page_ended, (int code, const char* fault), {
     Module.page.ended(code, UTF8ToString(fault));
 });

@@ -30,6 +30,9 @@ void page_effect(const char* name);
 // Returns when the page gives the thread back (see Wait); `milliseconds` for Frame: how far
 // the next frame is still ahead.
 void page_wait(int why, double milliseconds);
+// The show's answers put a card at `port` on `irq`, and a second into the show the player has
+// not read a row: no card is there, and the show plays in silence.
+void page_no_music(int port, int irq);
 // The show has ended: its exit code, or a fault's message.
 void page_ended(int code, const char* fault);
 }

@@ -12,6 +12,7 @@
 #include "host/shared/dac_colour.h"
 #include "host/shared/time_of_day.h"
 #include "intro/main/entry.h"
+#include "intro/main/gus_settings.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
 #include "web/page_calls.h"
@@ -23,6 +24,9 @@ namespace {
 // the machine once a display frame (16.7 ms at 60 Hz); a page busy drawing or collecting its
 // garbage for longer than the rest of this lead leaves a gap in the sound.
 constexpr auto kLead = std::chrono::milliseconds(100);
+// The player reads its first row a third of a second into the first effect when the card is
+// where the show's answers put it; a second in without one, it is not there.
+constexpr uint64_t kFramesToFirstRow = 70;
 // Running unseen (a skip, ?from), the machine looks up to the page this often, so that the
 // page stays live while the show races to its effect.
 constexpr int kUnseenFramesPerLook = 70;
@@ -56,10 +60,13 @@ pc::MachineHooks PageShow::MakeHooks() {
     hooks.console_out = [](std::string_view text) { page_console(text.data(), text.size()); };
     hooks.console_err = hooks.console_out;
     hooks.key_wait = [this] { return OnKeyWait(); };
-    hooks.effect = [this](std::string_view name, bool begin, uint64_t) {
+    hooks.effect = [this](std::string_view name, bool begin, uint64_t frame) {
         pacer_.Mark(name, begin, machine_->Now());
+        if (begin && !music_looked_ && !music_check_at_)
+            music_check_at_ = frame + kFramesToFirstRow;
         if (begin) page_effect(std::string(name).c_str());
     };
+    hooks.song_position = [this](const pc::SongPosition&) { music_heard_ = true; };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
         pacer_.Split({samples, frames, rate_millihertz, time, machine_->gus()},
@@ -109,6 +116,11 @@ const uint8_t* PageShow::Rgba(int slot) {
 }
 
 void PageShow::OnFrame(const pc::Frame& frame) {
+    if (music_check_at_ && frame.number >= *music_check_at_) {
+        music_check_at_.reset();
+        music_looked_ = true;
+        if (!music_heard_ && intro::GusPresent) page_no_music(intro::GusPort, intro::GusIrq);
+    }
     if (!pacer_.FrameGoesOut(frame.time)) {
         if (++unseen_frames_ % kUnseenFramesPerLook == 0)
             page_wait(static_cast<int>(Wait::Busy), 0);

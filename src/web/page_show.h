@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ class PageShow {
     // When the last frame handed over is to be shown: a snapshot goes after it.
     double last_show_at_ = 0;
     int unseen_frames_ = 0;
+    // Whether the music player has read a row, and the frame by which it should have if the
+    // card is where the show's answers put it, looked at once.
+    bool music_heard_ = false;
+    std::optional<uint64_t> music_check_at_;
+    bool music_looked_ = false;
 };
 
 }  // namespace web
