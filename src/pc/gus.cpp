@@ -168,7 +168,7 @@ uint32_t Gus::RateMillihertz() const {
 void Gus::CatchUp(Time now) {
     if (now < next_frame_time_) return;
     due_ = epoch_frame_ + clock_.TicksAt(now - epoch_);
-    mix_.resize(2 * (due_ - block_start_));
+    mix_.resize(2 * static_cast<size_t>(due_ - block_start_));
     // A voice that may raise an interrupt is played up to every access, so that its interrupt
     // comes at the access where it would with every voice played to the present.
     for (uint32_t voices = irq_voices_; voices != 0; voices &= voices - 1)
@@ -215,7 +215,7 @@ void Gus::FlushAudio() {
 
 void Gus::Deliver() {
     PlayVoices(due_);
-    const size_t frames = due_ - block_start_;
+    const auto frames = static_cast<size_t>(due_ - block_start_);
     if (frames == 0) return;
     const size_t values = 2 * frames;
     if (keep_voice_output_) {
@@ -252,14 +252,14 @@ void Gus::PlayVoice(int voice, uint64_t to) {
     uint64_t& at = voice_at_[voice];
     if (at >= to) return;
     const auto frames = static_cast<uint32_t>(to - at);
-    const size_t offset = 2 * (at - block_start_);
+    const size_t offset = 2 * static_cast<size_t>(at - block_start_);
     // A voice the card does not service, or a card held in reset or with its DAC off, plays
     // nothing and stands still.
     const bool plays =
         voice < active_voices_ && (reset_ & (kRun | kDacEnable)) == (kRun | kDacEnable);
     if (keep_voice_output_) {
         std::vector<int32_t>& share = voice_pending_[voice];
-        share.resize(2 * (to - block_start_), 0);
+        share.resize(2 * static_cast<size_t>(to - block_start_), 0);
         // Frames that are silent stay as the resize left them, 0.
         if (plays) voices_[voice].Render(memory_.data(), share.data() + offset, frames);
     } else if (plays) {
