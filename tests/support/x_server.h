@@ -149,6 +149,36 @@ class WindowManager {
     bool ready_ = false;
 };
 
+// A window manager that never does its work: it takes the manager's place (SubstructureRedirect
+// on the root window, so the server hands every MapRequest and ConfigureRequest to it instead
+// of carrying them out), names itself as EWMH asks, and never maps a window. A manager that is
+// stuck, or still starting, looks the same to its clients.
+class IdleWindowManager {
+  public:
+    explicit IdleWindowManager(const std::string& display)
+        : connection_(XOpenDisplay(display.c_str())) {
+        if (!connection_) return;
+        const ::Window root = DefaultRootWindow(connection_);
+        XSelectInput(connection_, root, SubstructureRedirectMask);
+        const ::Window check = XCreateSimpleWindow(connection_, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom name = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (const ::Window window : {root, check})
+            XChangeProperty(connection_, window, name, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check), 1);
+        XSync(connection_, False);
+    }
+    ~IdleWindowManager() {
+        if (connection_) XCloseDisplay(connection_);
+    }
+    IdleWindowManager(const IdleWindowManager&) = delete;
+    IdleWindowManager& operator=(const IdleWindowManager&) = delete;
+
+    bool Ready() const { return connection_ != nullptr; }
+
+  private:
+    ::Display* connection_;
+};
+
 // What a window shows, as 8-bit RGB, 3 bytes a pixel: with no compositor, the screen's own
 // pixels under it. Empty when the window cannot be read.
 struct WindowPixels {

@@ -107,11 +107,19 @@ int Session::Run() {
         outcome_changed_.notify_all();
     });
     if (windowed_) {
+        display_watch_.emplace(PendingStopSignal, [this] { EndStuckInDisplay(); });
         OpenSound();
+        DisplayWatch::Call call(*display_watch_);
         OpenWindow();
     }
     MainLoop();
-    return Finish();
+    const int code = Finish();
+    if (window_) {
+        // X's last requests, which a display that stopped answering never takes.
+        DisplayWatch::Call call(*display_watch_);
+        window_.reset();
+    }
+    return code;
 }
 
 // Whatever can stop the run is tried before the recorders replace any file of the user's.
@@ -156,8 +164,11 @@ void Session::OpenSound() {
 bool Session::OpenWindow() {
     auto window = std::make_unique<Window>();
     std::string error, notice;
-    if (!window->Open({options_.scale, options_.fullscreen, options_.scaling, options_.renderer},
-                      error, notice)) {
+    // A stop asked for while the window manager keeps the window waiting ends the wait.
+    const auto stopping = [this] { return PendingStopSignal() != 0 || stop_.Stopped(); };
+    if (!window->Open(
+            {options_.scale, options_.fullscreen, options_.scaling, options_.renderer, stopping},
+            error, notice)) {
         Fail(error);
         return false;
     }
@@ -243,7 +254,10 @@ void Session::MainLoop() {
     last_progress_ = started_;
     Watchdog watchdog(Watchdog::CpuTimeOf(show_));
     while (!ShowEnded()) {
-        if (window_) PumpWindow();
+        if (window_) {
+            DisplayWatch::Call call(*display_watch_);
+            PumpWindow();
+        }
         PollStops(watchdog);
         UpdateProgress();
     }
@@ -280,7 +294,8 @@ int Session::Finish() {
         DrawProgress(Clock::now());
         progress_.Keep();
     }
-    if (options_.verbose && window_) {
+    // A window stuck in the display is the main thread's, which is stuck in it.
+    if (options_.verbose && window_ && !display_stuck_) {
         Message(window_->Report());
         Message("window: " + std::to_string(mailbox_.Taken()) + " frames taken with their sound, " +
                 std::to_string(mailbox_.Passed()) + " passed over late or dropped by a skip");
@@ -297,6 +312,7 @@ int Session::Finish() {
     if (const int signal = PendingStopSignal()) stop_.Set(StopReason::Signal, signal);
     const int code = ExitCode();
     SayWhatWasWritten();
+    finished_code_ = code;
     return code;
 }
 

@@ -92,17 +92,36 @@ int Session::ExitCode() {
 // Xlib cannot be called again on this thread, which is the window's: the show is stopped
 // from here and the run ends as on any failure, without returning to Xlib.
 void Session::EndOnLostDisplay(const std::string& reason) {
-    if (machine_) {
-        Fail(reason);
-        std::unique_lock lock(outcome_mutex_);
-        if (!outcome_changed_.wait_for(
-                lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
-            GiveUp(reason + "; the show does not stop, ending it", kExitFailure);
+    EndFromHere(StopReason::Failed, 0, reason);
+}
+
+// On the display watch's thread, while the main thread is stuck in an X call that does not
+// return: the run ends by the signal that came, as it would have from the main loop.
+void Session::EndStuckInDisplay() {
+    display_stuck_ = true;
+    Message("the display does not answer; ending the run");
+    EndFromHere(StopReason::Signal, PendingStopSignal(), {});
+}
+
+// Ends the run from a thread that will not go back to the main loop: the show stopped, the
+// files finished (unless Finish has run already), the terminal given back, and the exit.
+void Session::EndFromHere(StopReason reason, int signal, const std::string& failure) {
+    int code = finished_code_;
+    if (code < 0) {
+        if (machine_) {
+            Stop(reason, signal, failure);
+            std::unique_lock lock(outcome_mutex_);
+            if (!outcome_changed_.wait_for(
+                    lock, kStopGrace, [this] { return outcome_.kind != Outcome::Kind::Running; })) {
+                GiveUp((failure.empty() ? "the show" : failure + "; the show") +
+                           " does not stop, ending it",
+                       reason == StopReason::Signal ? kExitSignalBase + signal : kExitFailure);
+            }
+        } else {
+            stop_.Set(reason, signal, failure);
         }
-    } else {
-        stop_.Set(StopReason::Failed, 0, reason);
+        code = Finish();
     }
-    const int code = Finish();
     std::fflush(nullptr);
     // _exit runs no destructor and no atexit handler: the terminal is given back here.
     Terminal::RestoreSettings();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/app/display_watch.h"
 #include "host/app/options.h"
 #include "host/app/recorders.h"
 #include "host/app/stop_state.h"
@@ -107,6 +108,8 @@ class Session {
     void PollStops(Watchdog& watchdog);
     [[noreturn]] void GiveUp(const std::string& message, int code);
     [[noreturn]] void EndOnLostDisplay(const std::string& reason);
+    [[noreturn]] void EndStuckInDisplay();
+    [[noreturn]] void EndFromHere(StopReason reason, int signal, const std::string& failure);
     int ExitCode();
     std::string WhyNoFrameWasRecorded() const;
     void RemoveFramelessFiles() const;
@@ -146,6 +149,10 @@ class Session {
     // UINT64_MAX.
     std::atomic<uint64_t> first_out_{UINT64_MAX};
     std::thread show_;
+    // Window runs: the main thread's display calls, watched for one that never returns.
+    std::optional<DisplayWatch> display_watch_;
+    std::atomic<bool> display_stuck_{false};
+    std::atomic<int> finished_code_{-1};  // the exit code, once Finish has run
 };
 
 }  // namespace host

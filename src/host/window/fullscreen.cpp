@@ -4,33 +4,10 @@
 #include "host/window/fullscreen.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+
+#include "host/window/window_manager.h"
 
 namespace host {
-namespace {
-
-bool X11WithoutWindowManager(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* display = info.info.x11.display;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    const bool named =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &left, &data) == Success &&
-        type == XA_WINDOW && items == 1;
-    if (data) XFree(data);
-    return !named;
-}
-
-}  // namespace
 
 Fullscreen::Fullscreen(SDL_Window* window)
     : window_(window), by_hand_(X11WithoutWindowManager(window)) {}

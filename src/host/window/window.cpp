@@ -16,6 +16,7 @@
 #include "host/window/renderer_picture.h"
 #include "host/window/shader_picture.h"
 #include "host/window/surface_picture.h"
+#include "host/window/window_manager.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -118,6 +119,13 @@ bool Window::Open(const WindowSettings& settings, std::string& error, std::strin
         !MakePicture(renderer, error)) {
         return false;
     }
+    if (!ShowWindowWithin(window_, kShowWithin, settings.stop_waiting) &&
+        !(settings.stop_waiting && settings.stop_waiting())) {
+        notice += std::string(notice.empty() ? "" : "\n") +
+                  "the window manager did not show the window within " +
+                  std::to_string(kShowWithin.count()) +
+                  " s; the show goes on, and the window appears when the manager maps it";
+    }
     // Made at its windowed size first, so that leaving fullscreen has a size to go back to.
     fullscreen_ = std::make_unique<Fullscreen>(window_);
     if (settings.fullscreen) fullscreen_->Set(true);
@@ -190,9 +198,10 @@ int Window::ChooseScale(const WindowSettings& settings, std::string& notice) {
 }
 
 // With OpenGL when the picture may be the shader, and without it when OpenGL is not there.
+// Hidden: SDL would wait for the window manager to show it without end (window_manager.h).
 bool Window::MakeWindow(int scale, Renderer renderer, std::string& error) {
     const bool try_shader = renderer == Renderer::Auto || renderer == Renderer::OpenGl;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (try_shader) {
         // The picture is flat: no depth or stencil buffer to allocate and swap.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);

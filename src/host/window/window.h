@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,10 +35,14 @@ struct WindowSettings {
     bool fullscreen = false;
     Scaling scaling = Scaling::Sharp;
     Renderer renderer = Renderer::Auto;
+    // Asked while Open waits for the window manager to show the window: true ends the wait.
+    std::function<bool()> stop_waiting;
 };
 
 class Window {
   public:
+    static constexpr std::chrono::seconds kShowWithin{5};
+
     Window() = default;
     ~Window();
     Window(const Window&) = delete;
@@ -57,7 +62,9 @@ class Window {
     static void PrepareProcess();
 
     // Opens the window. False with a one-line reason when there is no display to open it
-    // on; `notice` gets a line for the user when the scale asked for had to be reduced.
+    // on; `notice` gets a line for the user when the scale asked for had to be reduced, and
+    // one when the window manager did not show the window within kShowWithin (the run goes
+    // on, and the window appears whenever the manager maps it).
     bool Open(const WindowSettings& settings, std::string& error, std::string& notice);
 
     // Shows `image` if it differs from the one shown last.

@@ -1,0 +1,142 @@
+// A display that does not do its part: a window manager that never shows the window, and a
+// server that stops answering (grabbed by another client). Neither may keep a run from going
+// on, nor from ending by a stop signal with its files whole and the signal's exit code. Needs
+// Xvfb; skipped without it.
+#include "host/window/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/intro_process.h"
+#include "support/x_server.h"
+
+namespace {
+
+using testing_support::HaveProgram;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempPath;
+using testing_support::Xvfb;
+
+size_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<size_t>(size);
+}
+
+// The header's count of sample bytes is what the file holds after it: the WAV was finished.
+bool WavWhole(const std::string& path) {
+    const std::string wav = ReadFile(path);
+    if (wav.size() < 44) return false;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(wav[i])); };
+    return (byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24) == wav.size() - 44;
+}
+
+// The limit only ends a wait for what never comes: a loaded machine is slow, never this slow.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; ++i) {
+        if (done()) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// The run's window, mapped or not, as a top-level window named "intro".
+bool HasWindow(const std::string& display_name) {
+    ::Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            found = std::string(name) == "intro";
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
+
+std::function<void()> SilentWindowOn(const std::string& display) {
+    return [display] {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    };
+}
+
+constexpr char kNotShown[] =
+    "intro: the window manager did not show the window within 5 s; the show goes on, and the "
+    "window appears when the manager maps it\n";
+
+// SDL's own wait for the window to be mapped never ended here, and the run with it.
+TEST(WindowManager, AWindowItNeverShowsIsSaidAndTheRunGoesOnUntilStopped) {
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testing_support::IdleWindowManager manager(server.Display());
+    ASSERT_TRUE(manager.Ready());
+    const std::string wav = TempPath("unshown.wav"), err = TempPath("err");
+    size_t heard_when_said = 0;
+    const auto run =
+        RunProgram({"--keys", "y25", "--seed", "1", "--wav", wav}, SilentWindowOn(server.Display()),
+                   std::chrono::seconds(180), [&](pid_t pid) {
+                       WaitFor([&] { return ReadFile(err).find(kNotShown) != std::string::npos; });
+                       heard_when_said = FileSize(wav);
+                       // A second more of the show after the sentence.
+                       WaitFor([&] { return FileSize(wav) > heard_when_said + 48000 * 4; });
+                       kill(pid, SIGTERM);
+                   });
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(run.err, kNotShown);
+    EXPECT_GT(FileSize(wav), heard_when_said + 48000 * 4);
+    EXPECT_TRUE(WavWhole(wav));
+    std::filesystem::remove(wav);
+}
+
+// With the server grabbed, every request of the run's that waits for a reply waits for good:
+// the main loop, in one, cannot see the signal, and the display watch ends the run instead.
+TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Xvfb server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        ::Display* grabber = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(grabber, nullptr);
+        const std::string wav = TempPath("grabbed.wav");
+        const auto run =
+            RunProgram({"--keys", "y25", "--seed", "1", "--wav", wav},
+                       SilentWindowOn(server.Display()), std::chrono::seconds(180), [&](pid_t pid) {
+                           WaitFor([&] {
+                               return HasWindow(server.Display()) && FileSize(wav) > 44 + 48000 * 4;
+                           });
+                           XGrabServer(grabber);
+                           XSync(grabber, False);
+                           // The show goes on without the display: half a second more of it.
+                           const size_t grabbed_at = FileSize(wav);
+                           WaitFor([&] { return FileSize(wav) > grabbed_at + 48000 * 2; });
+                           kill(pid, signal);
+                       });
+        XCloseDisplay(grabber);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 128 + signal) << run.err;
+        EXPECT_EQ(run.err, "intro: the display does not answer; ending the run\n");
+        EXPECT_TRUE(WavWhole(wav));
+        std::filesystem::remove(wav);
+    }
+}
+
+}  // namespace
