@@ -26,8 +26,9 @@ class Xvfb {
     // `screen`: WIDTHxHEIGHTxDEPTH.
     explicit Xvfb(const std::string& screen = "1280x1024x24") {
         // Two servers that start at once may reach for the same free display; the loser
-        // exits, and a second try finds the next one.
-        for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt)
+        // exits, and another try finds the next one. On a machine where many tests start
+        // servers at once (several runs of the suite side by side) three tries have lost.
+        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt)
             Start(screen);
     }
     ~Xvfb() { Kill(); }

@@ -156,11 +156,39 @@ constexpr double kGapsPerTenSeconds = 10;
 #else
 constexpr double kGapsPerTenSeconds = 5;
 #endif
-// More threads waiting to run, over the last minute, than the machine has cores.
-bool Overloaded() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load > std::thread::hardware_concurrency();
+// What the program's threads have had of the processors: the time they ran, the time they
+// were ready to run and waited for one, and how many times they were given one (the kernel's
+// schedstat).
+struct ProcessorTimes {
+    double ran_ns = 0, waited_ns = 0, slices = 0;
+};
+ProcessorTimes ProcessorTimesOf(pid_t pid) {
+    ProcessorTimes times;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        double ran = 0, waited = 0, slices = 0;
+        if (std::ifstream(task.path() / "schedstat") >> ran >> waited >> slices) {
+            times.ran_ns += ran;
+            times.waited_ns += waited;
+            times.slices += slices;
+        }
+    }
+    return times;
+}
+
+// Whether the sound's timing can be judged between two looks at the program's threads: not
+// when, ready to run, they waited for a processor half a millisecond on average, a machine
+// that starves them (the sound server's 21 ms are then soon lost at one wait or another).
+// A busy machine that still gives them a processor at once (a load of 25 on 15 cores left
+// them 20 us on average) is judged. Empty when it can be; else the reason.
+std::string Starved(const ProcessorTimes& before, const ProcessorTimes& after) {
+    const double slices = after.slices - before.slices;
+    if (slices <= 0) return "the program's use of the processors could not be read";
+    const double wait_us = (after.waited_ns - before.waited_ns) / slices / 1000;
+    if (wait_us < 500) return {};
+    return "the program's threads waited " + std::to_string(static_cast<int>(wait_us)) +
+           " us on average for a processor";
 }
 
 bool CanRunWindows() {
@@ -426,10 +454,9 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
          {std::pair{false, "auto"}, {false, "opengl"}, {true, "auto"}, {true, "opengl"}}) {
         SCOPED_TRACE(std::string(managed ? "under a window manager" : "on a bare X server") +
                      ", --renderer " + renderer);
-        if (managed && !HaveProgram("openbox")) {
-            std::printf("no openbox: fullscreen under a window manager not tried\n");
-            continue;
-        }
+        // The cases on a bare server have been judged by now; these two cannot be.
+        if (managed && !HaveProgram("openbox"))
+            GTEST_SKIP() << "no openbox: fullscreen under a window manager not tried";
         Xvfb server("1920x1080x24");
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         std::unique_ptr<testing_support::WindowManager> manager;
@@ -659,6 +686,7 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     ASSERT_TRUE(pulse.Ready()) << "PulseAudio did not start";
     const std::string recording = TempPath("monitor.raw"), wav_path = TempPath("sound.wav");
     PulseServer::Recording monitor(pulse, recording);
+    std::string starved;
     const ProgramRun run = RunProgram(
         {"--keys", "y25", "--seed", "1", "--verbose", "--wav", wav_path},
         [&] {
@@ -666,10 +694,12 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
         },
         std::chrono::seconds(300),
-        [&](pid_t) {
+        [&](pid_t pid) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
+            const ProcessorTimes playing = ProcessorTimesOf(pid);
             WaitFor([&] { return FileSize(wav_path) > 44 + 48000 * 4 * 12; }, kLongWait);
+            starved = Starved(playing, ProcessorTimesOf(pid));
             Press(server.Display(), id, "key F10");
         });
     monitor.Stop();
@@ -698,16 +728,15 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::abs(a[i] - b[i]) > 0.1 * std::max(a[i], b[i]) + 50) ++unlike;
     EXPECT_EQ(unlike, 0) << "tenths of the first 3 s unlike the WAV's: the start was cut";
-    // Silent runs of 1.3 ms and more where the WAV has none. A machine with more running than
-    // it has cores (a shared one, busy building) keeps any audio thread waiting past the
-    // server's 21 ms often: the gaps are only reported there.
+    // Silent runs of 1.3 ms and more where the WAV has none: not judged on a machine that
+    // starves the program.
     EXPECT_EQ(SilentRuns(wav, written, 64), 0);
     const int gaps = SilentRuns(heard, music, 64);
     RecordProperty("gaps", gaps);
-    if (!Overloaded()) {
-        EXPECT_LE(gaps, kGapsPerTenSeconds * static_cast<double>(music.end - music.first) / 480000)
-            << "gaps the sound server played";
-    }
+    if (!starved.empty())
+        GTEST_SKIP() << starved << ": the " << gaps << " gaps the sound server played not judged";
+    EXPECT_LE(gaps, kGapsPerTenSeconds * static_cast<double>(music.end - music.first) / 480000)
+        << "gaps the sound server played";
 }
 
 // F5 runs the machine unpaced to the next effect, which takes a tenth of a second and more of
@@ -723,6 +752,7 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
     ASSERT_TRUE(pulse.Ready()) << "PulseAudio did not start";
     const std::string recording = TempPath("skips.raw"), wav_path = TempPath("skips.wav");
     PulseServer::Recording monitor(pulse, recording);
+    std::string starved;
     constexpr int kSkips = 4;
     const ProgramRun run = RunProgram(
         {"--keys", "y25", "--seed", "1", "--verbose", "--wav", wav_path},
@@ -731,13 +761,15 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
         },
         std::chrono::seconds(300),
-        [&](pid_t) {
+        [&](pid_t pid) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
             // Each skip after two more seconds of sound, so that every one is heard.
+            const ProcessorTimes playing = ProcessorTimesOf(pid);
             for (int skip = 0; skip <= kSkips; ++skip) {
                 const uintmax_t next = FileSize(wav_path) + 48000 * 4 * 2;
                 WaitFor([&] { return FileSize(wav_path) > next; }, kLongWait);
+                if (skip == kSkips) starved = Starved(playing, ProcessorTimesOf(pid));
                 Press(server.Display(), id, skip < kSkips ? "key F5" : "key F10");
             }
         });
@@ -757,10 +789,12 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
     // of a millisecond or two.
     const int silences = SilentRuns(heard, music, 48000 / 200);
     RecordProperty("silences", silences);
-    if (!Overloaded()) {
-        EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
-        EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played";
+    if (!starved.empty()) {
+        GTEST_SKIP() << starved << ": the " << figures[1] << " underruns and " << silences
+                     << " silences of 5 ms or more not judged";
     }
+    EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
+    EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played";
 }
 
 }  // namespace
