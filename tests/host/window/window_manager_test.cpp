@@ -100,7 +100,9 @@ TEST(WindowManager, AWindowItNeverShowsIsSaidAndTheRunGoesOnUntilStopped) {
                    });
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.err;
-    EXPECT_EQ(run.err, kNotShown);
+    // Said once, and first: the last lines, on what was written, follow it.
+    EXPECT_TRUE(run.err.starts_with(kNotShown)) << run.err;
+    EXPECT_EQ(run.err.find(kNotShown, 1), std::string::npos) << run.err;
     EXPECT_GT(FileSize(wav), heard_when_said + 48000 * 4);
     EXPECT_TRUE(WavWhole(wav));
     std::filesystem::remove(wav);
@@ -133,7 +135,9 @@ TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
         XCloseDisplay(grabber);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 128 + signal) << run.err;
-        EXPECT_EQ(run.err, "intro: the display does not answer; ending the run\n");
+        EXPECT_NE(run.err.find("intro: the display does not answer; ending the run\n"),
+                  std::string::npos)
+            << run.err;
         EXPECT_TRUE(WavWhole(wav));
         std::filesystem::remove(wav);
     }
