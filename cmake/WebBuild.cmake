@@ -19,8 +19,8 @@ file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS src/pc/*.cpp)
 file(GLOB_RECURSE show_sources CONFIGURE_DEPENDS src/intro/*.cpp)
 file(GLOB web_sources CONFIGURE_DEPENDS src/web/*.cpp)
 set(shared_sources src/host/shared/effect_names.cpp src/host/shared/frame_hash.cpp
-    src/host/shared/frame_image.cpp src/host/shared/pacer.cpp src/host/shared/scaling.cpp
-    src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp)
+    src/host/shared/frame_image.cpp src/host/shared/option_values.cpp src/host/shared/pacer.cpp
+    src/host/shared/scaling.cpp src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp)
 
 # Compiled once for both modules.
 add_library(intro_web OBJECT ${web_sources} ${shared_sources} ${show_sources} ${pc_sources}

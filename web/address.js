@@ -1,5 +1,6 @@
-// The page's address: ?keys, ?seed and ?from handed to the show's own reading of them
-// (src/web/address.cpp), which answers in the command line's words, and ?verify.
+// The page's address, handed to the show's own reading of it (src/web/address.cpp), which
+// answers in the command line's words; and whether it asks for ?verify, which loads a module
+// of its own.
 
 import {intro} from './wasm.js';
 
@@ -8,9 +9,8 @@ const params = new URLSearchParams(location.search);
 export const verifying = params.has('verify');
 
 // Sets the show up as the address asks; returns the line that says what is wrong with it, or ''.
+// The address goes as the browser keeps it, encoded, so that a NUL or a character beyond ASCII
+// reaches the reading whole.
 export function configure() {
-  return intro.ccall(
-      'web_configure', 'string', ['string', 'number', 'string', 'number', 'string'],
-      [params.get('keys') || '', params.has('seed') ? 1 : 0, params.get('seed') || '',
-       params.has('from') ? 1 : 0, params.get('from') || '']);
+  return intro.ccall('web_configure', 'string', ['string'], [location.search.slice(1)]);
 }

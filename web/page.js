@@ -19,10 +19,15 @@ function fail(text) {
   controls.disableAll();
 }
 
-function play() {
+function start() {
   const error = address.configure();
   if (error) {
     fail(error);
+    return;
+  }
+  if (address.verifying) {
+    controls.disableAll();
+    verify().catch((e) => fail(`Verifying failed: ${e.message}`));
     return;
   }
   show.setPhase('playing');
@@ -36,7 +41,7 @@ function playAgain() {
   show.reset();
   picture.reset();
   sound.discard();
-  play();
+  start();
 }
 
 show.onChange(controls.update);
@@ -55,12 +60,7 @@ if (typeof WebAssembly !== 'object') {
       .then((module) => {
         loaded(module);
         picture.fit();
-        if (address.verifying) {
-          controls.disableAll();
-          verify().catch((e) => fail(`Verifying failed: ${e.message}`));
-        } else {
-          play();
-        }
+        start();
       }, (error) => fail(`The show did not load: ${error.message || error}`));
   document.body.appendChild(script);
 }

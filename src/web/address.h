@@ -14,12 +14,12 @@ struct Address {
     std::string keys;              // typed before the start, '\r' is Enter
     std::optional<uint32_t> seed;  // BIOS ticks at power-on; unset: the real time of day
     std::string from;              // the effect to start at (one of kEffectNames); empty: none
+    bool verify = false;           // ?verify: both checked shows instead of one to watch
     std::string error;             // one line when the address asks for what cannot be
 };
 
-// The address's values as the page's search parameters give them, decoded; `seed` and `from`
-// unset when the address has none.
-Address ParseAddress(std::string_view keys, std::optional<std::string_view> seed,
-                     std::optional<std::string_view> from);
+// `query` is the address's search part without its '?', as the browser keeps it: encoded
+// (name=value pairs joined by '&', %XX escapes, '+' for a space).
+Address ParseAddress(std::string_view query);
 
 }  // namespace web

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "host/shared/scaling.h"
@@ -17,23 +16,16 @@ namespace {
 std::unique_ptr<web::PageShow> show;
 std::string last_text;  // what a call returns as text: the page copies it out at once
 
-std::optional<std::string_view> Given(int given, const char* text) {
-    if (!given) return std::nullopt;
-    return std::string_view(text);
-}
-
 }  // namespace
 
 extern "C" {
 
-// Reads the address's ?keys, ?seed and ?from (each `has_` says whether the address has it);
-// returns the line that says what is wrong with them, or "". When it is "", web_play plays.
-EMSCRIPTEN_KEEPALIVE const char* web_configure(const char* keys, int has_seed, const char* seed,
-                                               int has_from, const char* from) {
-    const web::Address address =
-        web::ParseAddress(keys, Given(has_seed, seed), Given(has_from, from));
+// Reads the address's search part (without its '?', still encoded); returns the line that says
+// what is wrong with it, or "". When it is "" and the address is not ?verify, web_play plays.
+EMSCRIPTEN_KEEPALIVE const char* web_configure(const char* query) {
+    const web::Address address = web::ParseAddress(query);
     last_text = address.error;
-    if (address.error.empty()) show = std::make_unique<web::PageShow>(address);
+    if (address.error.empty() && !address.verify) show = std::make_unique<web::PageShow>(address);
     return last_text.c_str();
 }
 

@@ -113,12 +113,18 @@ test('a bad address says what is wrong, as the command line would, and plays not
                    'landscape, spinning-object, closing-screens, not bogus'],
     ['seed=abc', '?seed needs a whole number, not abc'],
     ['seed=-1&from=rotozoom', '?seed needs a whole number, not -1'],
+    ['seed=', '?seed needs a whole number'],
+    ['key=y25', 'unknown parameter ?key: did you mean ?keys?'],
+    ['from=rotozoom%00x', '?from cannot hold a NUL (%00)'],
+    ['keys=y%C3%A9', '?keys takes ASCII characters only, not yé'],
+    ['verify=no', '?verify takes no value'],
+    ['verify&from=rotozoom', '?verify takes no other parameter, not ?from'],
   ];
   for (const [query, message] of cases) {
     const page = await open(browser, `${site.url}?${query}`);
     await until(page, (s) => s.phase === 'failed');
     assert.equal(await page.$eval('#message', (m) => m.textContent), message);
-    assert.equal(await page.evaluate(() => window.introPage.framesShown), 0);
+    assert.equal(await page.evaluate(() => window.introPage.framesShown), 0, query);
     await page.close();
   }
 });

@@ -14,6 +14,7 @@
 #include "host/app/output_clash.h"
 #include "host/app/timeline.h"
 #include "host/console/printable.h"
+#include "host/shared/option_values.h"
 #include "host/video/video_format.h"
 #include "host/window/key_mapping.h"
 #include "pc/bios.h"
@@ -82,20 +83,6 @@ bool ParseVideoSize(std::string_view text, int& width, int& height) {
     width = w;
     height = h;
     return true;
-}
-
-// `\r` (backslash, r) is Enter, `\\` a backslash; a real CR is Enter as it stands.
-std::string UnescapeKeys(std::string_view text) {
-    std::string keys;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == '\\')) {
-            keys += text[i + 1] == 'r' ? '\r' : '\\';
-            ++i;
-        } else {
-            keys += text[i];
-        }
-    }
-    return keys;
 }
 
 // The values a whole-number option takes.
@@ -203,11 +190,8 @@ constexpr OptionRow kOptions[] = {
      .with = kWithKeys},
     {"--seed", "N", "fixes the time of day at power-on, so every run is the same bit for bit",
      [](const OptionRow&, std::string_view value, Options& o) {
-         uint64_t seed = 0;
-         if (!ParseNumber(value, seed)) return false;
-         // The BIOS tick count wraps at midnight.
-         o.seed = static_cast<uint32_t>(seed % pc::kTicksPerDay);
-         return true;
+         o.seed = ParseSeed(value);
+         return o.seed.has_value();
      },
      "a whole number"},
     {"--png", "DIR",
