@@ -13,7 +13,8 @@ namespace host {
 // --keys y25 (a card at 220h on IRQ 5) and --keys n (no card).
 std::span<const CheckedShow> CheckedShows();
 
-// Prints "verified: ..." or the first difference to `out`; returns the exit code, 0 or 1.
-int Verify(std::FILE* out);
+// Plays `shows` at the same time and prints "verified: ..." or the first difference to
+// `out`; returns the exit code, 0 or 1. Call it before any thread is started.
+int Verify(std::FILE* out, std::span<const CheckedShow> shows = CheckedShows());
 
 }  // namespace host

@@ -1,8 +1,8 @@
 // The --hash lines, written to the stream in frame order. A digest is a byte-serial FNV-1a
-// over 65,000 bytes, as long as the machine takes for a frame: the worker makes it meanwhile.
+// over 65,000 bytes: the worker makes them meanwhile, those of the frames waiting side by side.
 #include "host/record/hash_recorder.h"
 
-#include <optional>
+#include <vector>
 
 #include "host/console/standard_streams.h"
 #include "host/shared/frame_hash.h"
@@ -29,9 +29,23 @@ void HashRecorder::TakeFrame(const pc::Frame& frame) {
 
 void HashRecorder::Work() {
     uint64_t digest = 0;
-    while (std::optional<Job> job = jobs_.Take()) {
-        if (job->picture) digest = FrameDigest(*job->picture);
-        WriteStandard(out_, HashLine(job->number, job->mode, digest) + "\n", false);
+    for (;;) {
+        // All that waits at once, so that the pictures are hashed side by side.
+        const std::vector<Job> jobs = jobs_.TakeAll();
+        if (jobs.empty()) return;
+        std::vector<const pc::Frame*> pictures;
+        for (const Job& job : jobs) {
+            if (job.picture) pictures.push_back(job.picture.get());
+        }
+        std::vector<uint64_t> digests(pictures.size());
+        FrameDigests(pictures, digests);
+        std::string lines;
+        size_t next = 0;
+        for (const Job& job : jobs) {
+            if (job.picture) digest = digests[next++];
+            lines += HashLine(job.number, job.mode, digest) + "\n";
+        }
+        WriteStandard(out_, lines, false);
     }
 }
 

@@ -15,8 +15,9 @@
 namespace host {
 namespace {
 
-// Beyond this, encoding is not the slow part: the machine makes frames only so fast.
-constexpr int kMaxWorkers = 4;
+// A frame takes an encoder about 0.3 ms and the machine makes one in about 0.04 ms, so some
+// eight encoders keep up with it; beyond this many, encoding is not the slow part.
+constexpr int kMaxWorkers = 16;
 
 int Workers(int asked) {
     if (asked > 0) return asked;

@@ -2,12 +2,50 @@
 // any two different pictures apart in practice.
 #include "host/shared/frame_hash.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 namespace host {
+namespace {
+
+constexpr uint64_t kFnvPrime = 0x100000001B3;
+
+// Graphics frames hashed side by side: enough chains to cover the multiplier's latency.
+constexpr size_t kLanes = 8;
+
+// FNV-1a over `size` bytes at each of `bytes`, every lane continuing its own hash.
+template <size_t N>
+void Fnv1aLanes(const std::array<const uint8_t*, N>& bytes, size_t size,
+                std::array<uint64_t, N>& hash) {
+    std::array<uint64_t, N> h = hash;
+    for (size_t i = 0; i < size; ++i) {
+        for (size_t lane = 0; lane < N; ++lane)
+            h[lane] = (h[lane] ^ bytes[lane][i]) * kFnvPrime;
+    }
+    hash = h;
+}
+
+// The digests of N graphics frames, frames[at[lane]] each.
+template <size_t N>
+void GraphicsDigests(std::span<const pc::Frame* const> frames, const std::array<size_t, kLanes>& at,
+                     std::span<uint64_t> digests) {
+    std::array<uint64_t, N> hash;
+    hash.fill(kFnvOffsetBasis);
+    std::array<const uint8_t*, N> pixels, dac;
+    for (size_t lane = 0; lane < N; ++lane) {
+        pixels[lane] = frames[at[lane]]->pixels.data();
+        dac[lane] = frames[at[lane]]->dac.data();
+    }
+    Fnv1aLanes(pixels, sizeof(pc::Frame::pixels), hash);
+    Fnv1aLanes(dac, sizeof(pc::Frame::dac), hash);
+    for (size_t lane = 0; lane < N; ++lane)
+        digests[at[lane]] = hash[lane];
+}
+
+}  // namespace
 
 uint64_t Fnv1a(std::span<const uint8_t> bytes, uint64_t hash) {
-    constexpr uint64_t kFnvPrime = 0x100000001B3;
     for (const uint8_t b : bytes) {
         hash ^= b;
         hash *= kFnvPrime;
@@ -30,6 +68,27 @@ uint64_t FrameDigest(const pc::Frame& frame) {
         hash = Fnv1a(cursor, hash);
     }
     return Fnv1a(frame.dac, hash);
+}
+
+void FrameDigests(std::span<const pc::Frame* const> frames, std::span<uint64_t> digests) {
+    std::array<size_t, kLanes> group{};
+    size_t grouped = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i]->mode != pc::Frame::Mode::Graphics) {
+            digests[i] = FrameDigest(*frames[i]);
+            continue;
+        }
+        group[grouped++] = i;
+        if (grouped == kLanes) {
+            GraphicsDigests<kLanes>(frames, group, digests);
+            grouped = 0;
+        }
+    }
+    // The last few side by side too, as many as there are.
+    [&]<size_t... N>(std::index_sequence<N...>) {
+        ((grouped == N + 1 ? GraphicsDigests<N + 1>(frames, group, digests) : void()), ...);
+    }
+    (std::make_index_sequence<kLanes - 1>());
 }
 
 std::string HashLine(const pc::Frame& frame) {

@@ -3,6 +3,7 @@
 #include "host/shared/show_digests.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -54,6 +55,69 @@ class SoundChunker {
     ShowRun& run_;
     SoundChunk current_;
     bool open_ = false;
+};
+
+// The frames of a run whose pictures are new, kept until there are enough to hash side by
+// side (FrameDigests), and each frame's line once the digest of its picture is made.
+class FrameLines {
+  public:
+    explicit FrameLines(std::vector<std::string>& lines) : lines_(lines) {}
+
+    void Add(const pc::Frame& frame) {
+        // A quarter of the show's frames show the picture of the frame before, and the digest
+        // is most of what checking a frame costs: a frame whose picture version and mode are
+        // the last one's has its digest.
+        if (pictures_ == 0 || frame.mode != last_mode_ || frame.picture_version != last_version_) {
+            if (waiting_ == kBatch) Hash();
+            pc::Frame& copy = batch_[waiting_++];
+            copy.mode = frame.mode;
+            copy.pixels = frame.pixels;
+            copy.dac = frame.dac;
+            if (frame.mode == pc::Frame::Mode::Text) {
+                copy.cells = frame.cells;
+                copy.cursor_column = frame.cursor_column;
+                copy.cursor_row = frame.cursor_row;
+            }
+            last_mode_ = frame.mode;
+            last_version_ = frame.picture_version;
+            ++pictures_;
+        }
+        frames_.push_back({frame.number, frame.mode, pictures_ - 1});
+    }
+
+    // Makes every line, in frame order.
+    void Finish() {
+        Hash();
+        for (const Shown& shown : frames_)
+            lines_.push_back(HashLine(shown.number, shown.mode, digests_[shown.picture]));
+    }
+
+  private:
+    static constexpr size_t kBatch = 16;
+
+    void Hash() {
+        std::array<const pc::Frame*, kBatch> pictures;
+        for (size_t i = 0; i < waiting_; ++i)
+            pictures[i] = &batch_[i];
+        const size_t first = digests_.size();
+        digests_.resize(first + waiting_);
+        FrameDigests(std::span(pictures.data(), waiting_), std::span(digests_).subspan(first));
+        waiting_ = 0;
+    }
+
+    struct Shown {
+        uint64_t number;
+        pc::Frame::Mode mode;
+        size_t picture;  // index into digests_
+    };
+    std::vector<std::string>& lines_;
+    std::vector<Shown> frames_;
+    std::vector<uint64_t> digests_;  // one a picture, in order
+    std::vector<pc::Frame> batch_ = std::vector<pc::Frame>(kBatch);
+    size_t waiting_ = 0;
+    size_t pictures_ = 0;
+    pc::Frame::Mode last_mode_ = pc::Frame::Mode::Text;
+    uint64_t last_version_ = 0;
 };
 
 std::string Seconds(pc::Time t) {
@@ -118,20 +182,9 @@ ShowRun PlayShow(std::string_view keys, uint32_t seed) {
     pc::MachineConfig config;
     config.time_of_day = seed;
     pc::MachineHooks hooks;
-    // A quarter of the show's frames show the picture of the frame before, and the digest is
-    // most of what checking a frame costs: a frame whose picture version and mode are the last
-    // one's has its digest.
-    struct {
-        bool any = false;
-        pc::Frame::Mode mode = pc::Frame::Mode::Text;
-        uint64_t version = 0;
-        uint64_t digest = 0;
-    } last;
-    hooks.frame = [&run, &last](const pc::Frame& frame) {
-        if (!last.any || frame.mode != last.mode || frame.picture_version != last.version) {
-            last = {true, frame.mode, frame.picture_version, FrameDigest(frame)};
-        }
-        run.digests.frames.push_back(HashLine(frame.number, frame.mode, last.digest));
+    FrameLines lines(run.digests.frames);
+    hooks.frame = [&run, &lines](const pc::Frame& frame) {
+        lines.Add(frame);
         run.frame_times.push_back(frame.time);
     };
     hooks.console_out = [](std::string_view) {};
@@ -157,27 +210,43 @@ ShowRun PlayShow(std::string_view keys, uint32_t seed) {
     }
     if (pc::Gus* card = machine.gus()) card->FlushAudio();
     chunker.Close();
+    lines.Finish();
     return run;
 }
 
-Verdict VerifyShows(std::span<const CheckedShow> shows) {
+ShowVerdict VerifyShow(const CheckedShow& show) {
+    const std::string keys(show.keys);
+    const std::optional<ShowDigests> expected = ParseDigests(show.digests);
+    if (!expected) return {"the built-in digests of --keys " + keys + " are damaged"};
+    const ShowRun run = PlayShow(show.keys, kCheckedSeed);
+    if (const std::string difference = FirstDifference(*expected, run); !difference.empty()) {
+        return {"differs: --seed " + std::to_string(kCheckedSeed) + " --keys " + keys + ": " +
+                difference};
+    }
+    return {{}, run.digests.frames.size(), run.SoundSeconds()};
+}
+
+Verdict CombineVerdicts(std::span<const ShowVerdict> verdicts) {
     uint64_t frames = 0;
     double seconds = 0;
-    for (const CheckedShow& show : shows) {
-        const std::string keys(show.keys);
-        const std::optional<ShowDigests> expected = ParseDigests(show.digests);
-        if (!expected) return {false, "the built-in digests of --keys " + keys + " are damaged"};
-        const ShowRun run = PlayShow(show.keys, kCheckedSeed);
-        if (const std::string difference = FirstDifference(*expected, run); !difference.empty()) {
-            return {false, "differs: --seed " + std::to_string(kCheckedSeed) + " --keys " + keys +
-                               ": " + difference};
-        }
-        frames += run.digests.frames.size();
-        seconds += run.SoundSeconds();
+    for (const ShowVerdict& verdict : verdicts) {
+        if (!verdict.difference.empty()) return {false, verdict.difference};
+        frames += verdict.frames;
+        seconds += verdict.seconds;
     }
     char sound[48];
     std::snprintf(sound, sizeof sound, "%.1f s", seconds);
     return {true, "verified: " + Grouped(frames) + " frames and " + sound + " of sound identical"};
+}
+
+Verdict VerifyShows(std::span<const CheckedShow> shows) {
+    std::vector<ShowVerdict> verdicts;
+    for (const CheckedShow& show : shows) {
+        verdicts.push_back(VerifyShow(show));
+        // The first difference is the verdict: the shows after it need not play.
+        if (!verdicts.back().difference.empty()) break;
+    }
+    return CombineVerdicts(verdicts);
 }
 
 std::string FormatDigests(const ShowDigests& digests, std::string_view comment) {

@@ -68,6 +68,17 @@ struct Verdict {
 };
 Verdict VerifyShows(std::span<const CheckedShow> shows);
 
+// The same in parts, for a host that plays the shows at the same time: one show held against
+// its digests (the line for its first difference, empty when it matched, and what it played),
+// and the verdict of the shows' parts in their order.
+struct ShowVerdict {
+    std::string difference;
+    uint64_t frames = 0;
+    double seconds = 0;
+};
+ShowVerdict VerifyShow(const CheckedShow& show);
+Verdict CombineVerdicts(std::span<const ShowVerdict> verdicts);
+
 // "19,218".
 std::string Grouped(uint64_t n);
 

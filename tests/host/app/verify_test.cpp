@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/shared/show_digests.h"
 
@@ -39,6 +40,35 @@ TEST(VerifyTest, BothShowsPlayExactlyAsTheirCheckedInDigests) {
     // The program holds the digests it was built with, not those just written: nothing was
     // compared, and a pass would say that something was.
     if (update) GTEST_SKIP() << "INTRO_UPDATE_DIGESTS wrote" << written << "; nothing compared";
+}
+
+// The shows after the first play in processes of their own: what they played and how they
+// differ comes back, and the verdict is the first difference in the shows' order.
+TEST(VerifyTest, ShowsPlayedAtTheSameTimeGiveTheVerdictOfTheirOrder) {
+    const host::CheckedShow n = host::CheckedShows()[1];
+    const host::CheckedShow damaged{"n", "not digests\nsound 0 0 0\n"};
+    struct Case {
+        std::vector<host::CheckedShow> shows;
+        int exit_code;
+        std::string line;
+    };
+    const Case cases[] = {
+        // Each process's frames and seconds add up.
+        {{n, n}, 0, "verified: 19,216 frames and 274.2 s of sound identical\n"},
+        // The second's difference, from its own process.
+        {{n, damaged}, 1, "the built-in digests of --keys n are damaged\n"},
+        {{damaged, n}, 1, "the built-in digests of --keys n are damaged\n"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(host::Verify(out, c.shows), c.exit_code);
+        std::rewind(out);
+        char line[256] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+        std::fclose(out);
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -56,6 +57,34 @@ TEST(FrameHash, EveryVisiblePartChangesTheDigest) {
     *changed = *text;
     changed->cursor_column = 5;
     EXPECT_NE(FrameDigest(*changed), text_base);
+}
+
+// Frames hashed side by side give each the digest it has alone: a mix of modes in any
+// count, so that groups of every size and the frames between them are covered.
+TEST(FrameHash, DigestsSideBySideAreEachFramesOwn) {
+    std::vector<std::unique_ptr<pc::Frame>> frames;
+    uint32_t seed = 7;
+    for (int i = 0; i < 11; ++i) {
+        auto frame = std::make_unique<pc::Frame>();
+        frame->mode = i % 4 == 2 ? pc::Frame::Mode::Text : pc::Frame::Mode::Graphics;
+        for (uint8_t& pixel : frame->pixels)
+            pixel = static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+        for (uint16_t& cell : frame->cells)
+            cell = static_cast<uint16_t>((seed = seed * 1664525 + 1013904223) >> 16);
+        for (uint8_t& entry : frame->dac)
+            entry = static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 26);
+        frame->cursor_column = i;
+        frames.push_back(std::move(frame));
+    }
+    for (size_t count = 0; count <= frames.size(); ++count) {
+        std::vector<const pc::Frame*> batch;
+        for (size_t i = 0; i < count; ++i)
+            batch.push_back(frames[i].get());
+        std::vector<uint64_t> digests(count);
+        FrameDigests(batch, digests);
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(digests[i], FrameDigest(*frames[i])) << count << " frames, frame " << i;
+    }
 }
 
 }  // namespace
