@@ -18,9 +18,9 @@ namespace host {
 
 class DisplayWatch {
   public:
-    // The main loop sees a signal within a frame or two; one left waiting this long is not
-    // going to be seen.
-    static constexpr std::chrono::milliseconds kStuckFor{500};
+    // The main loop sees a signal within a frame or two, 30 ms at most on a busy machine; one
+    // left waiting ten times that is not going to be seen.
+    static constexpr std::chrono::milliseconds kStuckFor{300};
 
     // `pending_signal`: the stop signal waiting, or 0. `end_run`: ends the run on the watch's
     // thread and does not return.

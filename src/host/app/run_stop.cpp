@@ -99,6 +99,8 @@ void Session::EndOnLostDisplay(const std::string& reason) {
 // return: the run ends by the signal that came, as it would have from the main loop.
 void Session::EndStuckInDisplay() {
     display_stuck_ = true;
+    // On a line of its own, not after a question the show is still waiting on.
+    terminal_.EndLine();
     Message("the display does not answer; ending the run");
     EndFromHere(StopReason::Signal, PendingStopSignal(), {});
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/intro_process.h"
+#include "support/pseudo_terminal.h"
 #include "support/x_server.h"
 
 namespace {
@@ -119,9 +120,16 @@ TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
         ::Display* grabber = XOpenDisplay(server.Display().c_str());
         ASSERT_NE(grabber, nullptr);
         const std::string wav = TempPath("grabbed.wav");
+        // Started from a terminal, which the run puts in raw mode and must give back as it was.
+        testing_support::PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.Opened());
+        const auto in_terminal = [&] {
+            terminal.BecomeTerminalOf({STDIN_FILENO});
+            SilentWindowOn(server.Display())();
+        };
         const auto run =
-            RunProgram({"--keys", "y25", "--seed", "1", "--wav", wav},
-                       SilentWindowOn(server.Display()), std::chrono::seconds(180), [&](pid_t pid) {
+            RunProgram({"--keys", "y25", "--seed", "1", "--wav", wav}, in_terminal,
+                       std::chrono::seconds(180), [&](pid_t pid) {
                            WaitFor([&] {
                                return HasWindow(server.Display()) && FileSize(wav) > 44 + 48000 * 4;
                            });
@@ -139,6 +147,9 @@ TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(WavWhole(wav));
+        const tcflag_t kept = ECHO | ICANON;
+        EXPECT_EQ(terminal.Settings().c_lflag & kept, terminal.Initial().c_lflag & kept)
+            << "the terminal was left without echo or line editing";
         std::filesystem::remove(wav);
     }
 }
