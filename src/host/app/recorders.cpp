@@ -11,6 +11,7 @@
 #include "host/record/output_lock.h"
 #include "host/record/png_recorder.h"
 #include "host/record/positions_recorder.h"
+#include "host/record/sound_worker.h"
 #include "host/record/stems_recorder.h"
 #include "host/record/wav_recorder.h"
 #include "host/record/wav_writer.h"
@@ -172,7 +173,11 @@ Recorders MakeRecorders(const Options& options, std::string& error,
     if (options.hash) Add<HashRecorder>(recorders, error, stdout, options.frames);
     if (!options.png_dir.empty())
         Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
-    if (!options.wav_path.empty()) Add<WavRecorder>(recorders, error, options.wav_path);
+    // The resampler is a seventh of the machine's time: it runs beside it.
+    if (!options.wav_path.empty() && error.empty()) {
+        Keep(recorders, error,
+             std::make_unique<SoundWorker>(std::make_unique<WavRecorder>(options.wav_path)));
+    }
     if (video != nullptr && error.empty()) Keep(recorders, error, std::move(video));
     if (!options.contact_sheet_path.empty()) {
         std::string details = "seed " + (options.seed ? std::to_string(*options.seed) : "unset") +
