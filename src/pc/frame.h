@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/clock.h"
+#include "pc/frame_counters.h"
 
 namespace pc {
 
@@ -30,6 +31,8 @@ struct Frame {
     // cursor, the DAC, the CRTC, the mode) may have changed: two frames with the same
     // version show the same picture.
     uint64_t picture_version = 0;
+    // What the machine did since the frame before was handed out.
+    FrameCounters counters;
 };
 
 }  // namespace pc

@@ -160,6 +160,16 @@ Time Gus::FrameTime(uint64_t frame) const {
     return epoch_ + clock_.TimeOfTick(frame - epoch_frame_);
 }
 
+void Gus::Count(FrameCounters& counters) {
+    counters.card = true;
+    counters.card_port = base_;
+    counters.card_irq = static_cast<int8_t>(kLatchIrq[irq_latch_ & 7]);
+    counters.active_voices = static_cast<uint8_t>(active_voices_);
+    counters.rate_millihertz = RateMillihertz();
+    for (int v = 0; v < kVoices; ++v)
+        counters.voices[v] = Voice(v);
+}
+
 uint32_t Gus::RateMillihertz() const {
     const uint64_t n = static_cast<uint64_t>(active_voices_);
     return static_cast<uint32_t>((kVoiceClockHz * 1000 + n / 2) / n);
@@ -181,6 +191,7 @@ void Gus::RunTimers(Time now) {
         Timer& timer = timers_[i];
         while (timer.running && timer.next <= now) {
             if (!(timer_masks_ & (i == 0 ? kMaskTimer1 : kMaskTimer2))) timer.expired = true;
+            ++machine_.Counting().card_timer_ticks[i];
             if (timer_control_ & (i == 0 ? kTimer1Irq : kTimer2Irq)) {
                 timer_status_ |= i == 0 ? kTimer1Irq : kTimer2Irq;
             }
@@ -309,7 +320,11 @@ void Gus::UpdateIrq() {
     const bool line = status != 0 && (mix_control_ & kEnableLatches);
     if (line && !irq_line_) {
         const int irq = kLatchIrq[irq_latch_ & 7];
-        if (irq >= 0) machine_.pic().RaiseLine(irq);
+        if (irq >= 0) {
+            machine_.pic().RaiseLine(irq);
+        } else {
+            ++machine_.Counting().card_irq_lost;
+        }
     }
     irq_line_ = line;
 }
@@ -402,6 +417,7 @@ void Gus::WriteDataWord(uint16_t value) {
 }
 
 void Gus::WriteRegister(uint16_t value) {
+    ++machine_.Counting().gf1_writes[register_select_];
     const uint8_t high = static_cast<uint8_t>(value >> 8);
     if (register_select_ <= GusVoice::kLastRegister) {
         PlayVoice(voice_select_, due_);
@@ -449,6 +465,7 @@ void Gus::WriteRegister(uint16_t value) {
 }
 
 uint16_t Gus::ReadRegister() {
+    ++machine_.Counting().gf1_reads[register_select_];
     auto byte = [](uint8_t b) { return static_cast<uint16_t>(b << 8); };
     if (register_select_ >= kVoiceRead &&
         register_select_ <= (kVoiceRead | GusVoice::kLastRegister)) {

@@ -52,6 +52,10 @@ class Gus : public TimedDevice {
     int ActiveVoices() const { return active_voices_; }
     // Output frames rendered since power-on.
     uint64_t FramesRendered() const { return due_; }
+    // Its part of a frame's counters that is a state, not a count: the voices as of the card's
+    // last access (each played up to there, as Voice does), the active voices and rate, the
+    // IRQ line.
+    void Count(FrameCounters& counters);
 
   private:
     struct Timer {

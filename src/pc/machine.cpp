@@ -112,6 +112,8 @@ void Machine::DeliverInterrupts() {
         }
         const uint8_t vector = pic_->Acknowledge(irq);
         ++delivered_;
+        ++counting_.irqs[irq].delivered;
+        if (irq == 0) ++timer_irqs_taken_;
         CallAsInterrupt(vectors_[vector]);
     }
 }
@@ -171,10 +173,12 @@ void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handle
 uint16_t Machine::InWord(uint16_t port) {
     const PortHandler& h = PortAt(port);
     uint16_t value;
+    CountReads(port);
     if (h.read_word) {
         value = h.read_word(h.context, port);
     } else {
         const uint16_t next = static_cast<uint16_t>(port + 1);
+        CountReads(next);
         const PortHandler& h2 = PortAt(next);
         const uint8_t low = h.read ? h.read(h.context, port) : 0xFF;
         const uint8_t high = h2.read ? h2.read(h2.context, next) : 0xFF;
@@ -187,6 +191,7 @@ uint16_t Machine::InWord(uint16_t port) {
 uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
     const Time cost = config_.profile.port_access;
     for (;;) {
+        CountReads(port);
         const PortHandler& h = PortAt(port);
         const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
         if ((value & mask) != want && h.steady_until && cost > 0) {
@@ -200,6 +205,7 @@ uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
             const Time reads = std::min(same, uneventful);
             if (reads > 0) {
                 now_ += reads * cost;
+                CountReads(port, static_cast<uint32_t>(reads));
                 if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
                 continue;
             }
@@ -211,15 +217,23 @@ uint8_t Machine::InUntil(uint16_t port, uint8_t mask, uint8_t want) {
 
 void Machine::OutWord(uint16_t port, uint16_t value) {
     const PortHandler& h = PortAt(port);
+    CountWrite(port);
     if (h.write_word) {
         h.write_word(h.context, port, value);
     } else {
         const uint16_t next = static_cast<uint16_t>(port + 1);
+        CountWrite(next);
         const PortHandler& h2 = PortAt(next);
         if (h.write) h.write(h.context, port, static_cast<uint8_t>(value));
         if (h2.write) h2.write(h2.context, next, static_cast<uint8_t>(value >> 8));
     }
     Spend(config_.profile.port_access);
+}
+
+void Machine::HandOutCounters(FrameCounters& counters) {
+    if (gus_) gus_->Count(counting_);
+    counters = counting_;
+    counting_.BeginAfter(counters);
 }
 
 }  // namespace pc

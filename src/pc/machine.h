@@ -44,15 +44,6 @@ struct MachineConfig {
     Time time_limit = kNever;
 };
 
-// Where the music player is in its song at one of its ticks: the order index, the pattern
-// that order plays, the row being played and the tick within that row.
-struct SongPosition {
-    uint16_t order = 0;
-    uint8_t pattern = 0;
-    uint8_t row = 0;
-    uint16_t tick = 0;
-};
-
 // Where the machine's output goes; every hook runs on the machine's thread.
 struct MachineHooks {
     // One finished frame per refresh, at the end of the active display.
@@ -177,12 +168,14 @@ class Machine {
     const PortHandler& PortAt(uint16_t port) const { return handlers_[port_slots_[port]]; }
     // The commonest accesses of all, so written here for the show's calls to take inline.
     uint8_t In(uint16_t port) {
+        CountReads(port);
         const PortHandler& h = PortAt(port);
         const uint8_t value = h.read ? h.read(h.context, port) : 0xFF;
         Spend(config_.profile.port_access);
         return value;
     }
     void Out(uint16_t port, uint8_t value) {
+        CountWrite(port);
         const PortHandler& h = PortAt(port);
         if (h.write) h.write(h.context, port, value);
         Spend(config_.profile.port_access);
@@ -208,6 +201,14 @@ class Machine {
     // --- Host control (any thread) ---
     void RequestStop() { stop_requested_.store(true, std::memory_order_relaxed); }
     bool StopRequested() const { return stop_requested_.load(std::memory_order_relaxed); }
+
+    // --- Seeing the machine ---
+    // This frame's counts so far, which the devices and the show's marks add to.
+    FrameCounters& Counting() { return counting_; }
+    // At a frame's hand-out: the span's counts into `counters`, the next span begun.
+    void HandOutCounters(FrameCounters& counters);
+    // IRQ 0 requests the processor has taken since power-on.
+    uint64_t TimerIrqsTaken() const { return timer_irqs_taken_; }
 
     const MachineConfig& Config() const { return config_; }
     MachineHooks& Hooks() { return hooks_; }
@@ -235,6 +236,11 @@ class Machine {
     bool interrupt_flag_ = true;
     bool interrupt_ready_ = false;
     int delivered_ = 0;  // interrupts delivered so far, for Halt
+    uint64_t timer_irqs_taken_ = 0;
+    void CountReads(uint16_t port, uint32_t reads = 1) {
+        counting_.port_reads[port & (FrameCounters::kPorts - 1)] += reads;
+    }
+    void CountWrite(uint16_t port) { ++counting_.port_writes[port & (FrameCounters::kPorts - 1)]; }
     std::vector<TimedDevice*> timed_;
     std::array<InterruptHandler, 256> vectors_{};
     // The bus has 65536 ports and its devices a few dozen handlers between them: each port
@@ -256,6 +262,8 @@ class Machine {
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Heap> heap_;
     std::unique_ptr<Dos> dos_;
+    // Last, away from the members every access reads.
+    FrameCounters counting_;
 };
 
 }  // namespace pc

@@ -60,7 +60,11 @@ void Pic::MapPorts(Machine& machine, Pic& pic) {
 
 void Pic::RaiseLine(int irq) {
     Chip& chip = chips_[irq >> 3];
-    chip.irr = static_cast<uint8_t>(chip.irr | (1u << (irq & 7)));
+    const uint8_t bit = static_cast<uint8_t>(1u << (irq & 7));
+    IrqCounts& counts = machine_.Counting().irqs[irq & 15];
+    ++counts.raised;
+    if (chip.irr & bit) ++counts.merged;
+    chip.irr = static_cast<uint8_t>(chip.irr | bit);
     Changed();
 }
 

@@ -59,8 +59,12 @@ void Pit::Advance(Time now) {
     const uint64_t clock = kPitClock.TicksAt(now);
     if (clock < next_irq_clock_) return;
     // Several periods may have passed in one long wait; the PIC keeps only one request.
-    next_irq_clock_ += (clock - next_irq_clock_) / reload_ * reload_ + reload_;
+    const uint64_t periods = (clock - next_irq_clock_) / reload_;
+    next_irq_clock_ += periods * reload_ + reload_;
     machine_.pic().RaiseLine(0);
+    IrqCounts& counts = machine_.Counting().irqs[0];
+    counts.raised += static_cast<uint32_t>(periods);
+    counts.merged += static_cast<uint32_t>(periods);
     ScheduleIrq();
 }
 

@@ -213,17 +213,51 @@ void HeapFree(void* block) {
 
 void MarkEffectBegin(std::string_view name) {
     Machine& m = M();
+    // The name cut to fit, always with its terminating zero.
+    auto& effect = m.Counting().effect;
+    effect = {};
+    name.copy(effect.data(), std::min(name.size(), effect.size() - 1));
     if (m.Hooks().effect) m.Hooks().effect(name, true, m.vga().FramesHandedOut());
 }
 
 void MarkEffectEnd(std::string_view name) {
     Machine& m = M();
+    m.Counting().effect = {};
     if (m.Hooks().effect) m.Hooks().effect(name, false, m.vga().FramesHandedOut());
 }
 
 void MarkSongPosition(uint16_t order, uint8_t pattern, uint8_t row, uint16_t tick) {
     Machine& m = M();
+    FrameCounters& counts = m.Counting();
+    counts.song_playing = true;
+    counts.song = {order, pattern, row, tick};
+    ++counts.sequencer_ticks;
     if (m.Hooks().song_position) m.Hooks().song_position({order, pattern, row, tick});
+}
+
+void MarkNoteStart(uint8_t channel, uint8_t note, uint8_t instrument, uint8_t volume,
+                   uint8_t command, uint8_t info) {
+    FrameCounters& counts = M().Counting();
+    const NoteStart start{channel, note, instrument, volume, command, info};
+    if (counts.notes_started < FrameCounters::kMostNotes) {
+        counts.notes[counts.notes_started++] = start;
+    } else {
+        ++counts.notes_untold;
+    }
+    if (channel < FrameCounters::kMostChannels) {
+        counts.channel_notes[channel] = start;
+        counts.channel_started[channel] = true;
+    }
+}
+
+void MarkFadeLevel(uint8_t level) {
+    FrameCounters& counts = M().Counting();
+    counts.faded = true;
+    counts.fade_level = level;
+}
+
+void MarkPageSlip() {
+    ++M().Counting().page_slips;
 }
 
 }  // namespace pc

@@ -95,5 +95,13 @@ void MarkEffectBegin(std::string_view name);
 void MarkEffectEnd(std::string_view name);
 // Tells the host where the music is, at each tick of the player; changes nothing either.
 void MarkSongPosition(uint16_t order, uint8_t pattern, uint8_t row, uint16_t tick);
+// What only the show knows of its own work, for the frame's counters; none changes anything.
+// A note started on a channel (the module's note byte, instrument, volume 0-64, effect
+// command and its info); the level the palette is being faded at; a retrace at which the page
+// flipper found no finished page and the screen showed the same page again.
+void MarkNoteStart(uint8_t channel, uint8_t note, uint8_t instrument, uint8_t volume,
+                   uint8_t command, uint8_t info);
+void MarkFadeLevel(uint8_t level);
+void MarkPageSlip();
 
 }  // namespace pc

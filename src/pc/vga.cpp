@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+
+#include "pc/pit.h"
 
 namespace pc {
 namespace {
@@ -172,7 +175,8 @@ void Vga::SetCursor(int column, int row) {
 
 void Vga::Routed() {
     chain4_ = seq_[kSeqMemoryMode] & kMemoryModeChain4;
-    write_mask_ = kPlaneMasks[seq_[kSeqMapMask] & 0x0F];
+    map_bits_ = seq_[kSeqMapMask] & 0x0F;
+    write_mask_ = kPlaneMasks[map_bits_];
     read_shift_ = 8 * (gc_[kGcReadMapSelect] & 3);
 }
 
@@ -181,7 +185,12 @@ void Vga::WriteSequencer(uint8_t value) {
     seq_[index] = value;
     // The routing follows from the value in hand: reading back the register just written, at
     // an index only now known, stalls the processor on every span Mode X draws.
-    if (index == kSeqMapMask) write_mask_ = kPlaneMasks[value & 0x0F];
+    if (index == kSeqMapMask) {
+        map_bits_ = value & 0x0F;
+        write_mask_ = kPlaneMasks[map_bits_];
+        return;
+    }
+    ++other_sequencer_writes_;
     if (index == kSeqMemoryMode) chain4_ = value & kMemoryModeChain4;
 }
 
@@ -191,6 +200,7 @@ void Vga::Write32(uint16_t offset, uint32_t value) {
         // One doubleword store fills the same offset of all four planes.
         uint32_t& word = planes_[offset >> 2];
         word = (word & ~write_mask_) | (value & write_mask_);
+        CountEveryPlane(1);
         return;
     }
     for (uint16_t i = 0; i < 4; ++i) {
@@ -220,6 +230,7 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
                     word[w] = (word[w] & ~write_mask_) | (quad & write_mask_);
                 }
             }
+            CountEveryPlane(words);
             i += 4 * words;
             at = static_cast<uint16_t>(at + 4 * words);
         }
@@ -239,6 +250,7 @@ void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
         }
     };
     if (!chain4_) {
+        CountEveryPlane(count);
         // Each offset is a word of its own and all get the same bytes: the offsets of one
         // residue mod 4 are one run of words, in any order.
         for (uint32_t r = 0; r < 4 && r < count; ++r) {
@@ -253,6 +265,7 @@ void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
         Write8(at++, value);
     // Four bytes from an aligned offset are one word, and the words follow one another.
     fill_words(0, at >> 2, left / 4);
+    CountEveryPlane(left / 4);
     at = static_cast<uint16_t>(at + (left & ~3u));
     for (left &= 3; left > 0; --left)
         Write8(at++, value);
@@ -362,6 +375,8 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             break;
         case kCrtcData:
             picture_changed_ = true;
+            if (crtc_index_ == kCrtcStartHigh || crtc_index_ == kCrtcStartLow)
+                ++machine_.Counting().start_address_writes;
             if (crtc_index_ < crtc_.size()) crtc_[crtc_index_] = value;
             break;
         case kDacReadIndex:
@@ -377,8 +392,13 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
             dac_pending_[static_cast<size_t>(dac_write_component_)] = value & 0x3F;
             if (++dac_write_component_ == 3) {
                 picture_changed_ = true;
-                std::copy(dac_pending_.begin(), dac_pending_.end(),
-                          dac_.begin() + dac_write_index_ * 3);
+                const auto entry = dac_.begin() + dac_write_index_ * 3;
+                FrameCounters& counts = machine_.Counting();
+                const uint64_t bit = uint64_t{1} << (dac_write_index_ & 63);
+                counts.dac_written[dac_write_index_ >> 6] |= bit;
+                if (!std::equal(dac_pending_.begin(), dac_pending_.end(), entry))
+                    counts.dac_changed[dac_write_index_ >> 6] |= bit;
+                std::copy(dac_pending_.begin(), dac_pending_.end(), entry);
                 dac_write_component_ = 0;
                 ++dac_write_index_;
             }
@@ -401,8 +421,20 @@ void Vga::Advance(Time now) {
         if (next_event_dot_ % kDotsPerFrame == kRetraceDot) {
             const auto start =
                 static_cast<uint16_t>(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]);
-            if (start != displayed_start_) picture_changed_ = true;
+            FrameCounters& counts = machine_.Counting();
+            if (start != displayed_start_) {
+                picture_changed_ = true;
+                counts.page_flipped = true;
+            }
             displayed_start_ = start;
+            counts.start_address = start;
+            // A frame timer interrupts shortly before each retrace: one that runs at least once
+            // a frame and has not been taken since the retrace before has missed this one.
+            const bool frame_timer =
+                uint64_t{machine_.pit().Reload()} * kDotClockHz <= kDotsPerFrame * kPitHz;
+            const uint64_t taken = machine_.TimerIrqsTaken();
+            if (frame_timer && taken == timer_irqs_at_retrace_) counts.retrace_missed = true;
+            timer_irqs_at_retrace_ = taken;
         } else {
             const MachineHooks& hooks = machine_.Hooks();
             if (!hooks.picture_wanted || hooks.picture_wanted(frame_number_)) {
@@ -414,10 +446,27 @@ void Vga::Advance(Time now) {
             }
             frame_.number = frame_number_++;
             frame_.time = next_event_time_;
+            HandOutCounters();
             if (machine_.Hooks().frame) machine_.Hooks().frame(frame_);
         }
         ScheduleNext();
     }
+}
+
+void Vga::HandOutCounters() {
+    FrameCounters& counts = machine_.Counting();
+    for (int p = 0; p < 4; ++p) {
+        uint32_t bytes = chain4_bytes_[p];
+        for (uint32_t mask = 0; mask < 16; ++mask) {
+            if (mask & (1u << p)) bytes += planar_bytes_[mask];
+        }
+        counts.plane_bytes[p] = bytes;
+    }
+    chain4_bytes_ = {};
+    planar_bytes_ = {};
+    counts.map_mask_writes = counts.port_writes[kSequencerData] - other_sequencer_writes_;
+    other_sequencer_writes_ = 0;
+    machine_.HandOutCounters(frame_.counters);
 }
 
 void Vga::Snapshot(Frame& frame) const {

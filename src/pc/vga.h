@@ -42,10 +42,12 @@ class Vga : public TimedDevice {
         picture_changed_ = true;
         if (chain4_) {
             const uint32_t lane = 0xFFu << (8 * (offset & 3)) & write_mask_;
+            chain4_bytes_[offset & 3] += lane != 0;
             uint32_t& word = planes_[offset >> 2];
             word = (word & ~lane) | (value * 0x01010101u & lane);
             return;
         }
+        ++planar_bytes_[map_bits_];
         uint32_t& word = planes_[Slot(offset)];
         word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
     }
@@ -125,7 +127,19 @@ class Vga : public TimedDevice {
     void WriteSequencer(uint8_t value);
     bool chain4_ = false;
     uint32_t write_mask_ = 0xFFFFFFFF;
+    uint8_t map_bits_ = 0x0F;  // the Map Mask's bits 3-0, as write_mask_ spreads them
     int read_shift_ = 0;
+
+    // The CPU's stores into the planes this frame, counted where they cost least: a chain-4
+    // byte by its plane, a planar byte (one to each plane the Map Mask enables) by the mask.
+    std::array<uint32_t, 4> chain4_bytes_{};
+    std::array<uint32_t, 16> planar_bytes_{};
+    // Counts `bytes` stores to each plane the Map Mask enables.
+    void CountEveryPlane(uint32_t bytes) { planar_bytes_[map_bits_] += bytes; }
+    // Sequencer data writes at any index but the Map Mask's: the rest of 3C5h's are the mask.
+    uint32_t other_sequencer_writes_ = 0;
+    void HandOutCounters();
+    uint64_t timer_irqs_at_retrace_ = 0;
 
     std::array<uint8_t, 768> dac_{};
     uint8_t dac_write_index_ = 0;

@@ -158,7 +158,8 @@ bool SetEffect(const OptionRow& row, std::string_view value, Options& options) {
     return SetChoice<&Options::from>(row, EffectName(value), options);
 }
 
-constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet"};
+constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "--contact-sheet",
+                                               "--trace"};
 constexpr std::string_view kWithRecord[] = {"--record"};
 constexpr std::string_view kWithKeys[] = {"--keys"};
 // The rates video sites keep as they are.
@@ -200,8 +201,8 @@ constexpr OptionRow kOptions[] = {
      SetText<&Options::png_dir>, "a directory"},
     {.name = "--frames",
      .value = "A-B",
-     .help = "records only frames A to B (or just frame N), for --png, --record, --hash and "
-             "--contact-sheet",
+     .help = "records only frames A to B (or just frame N), for --png, --record, --hash, "
+             "--contact-sheet and --trace",
      .set = [](const OptionRow&, std::string_view value,
                Options& o) { return ParseRange(value, o.frames); },
      .needs = "a range A-B with A <= B",
@@ -263,6 +264,15 @@ constexpr OptionRow kOptions[] = {
              "order, pattern, row and tick (empty before the first row, or without a card); - "
              "writes it to standard output, and console text then goes to stderr",
      .set = SetText<&Options::positions_path>,
+     .needs = "a file name"},
+    {.name = "--trace",
+     .value = "FILE",
+     .help = "writes one JSON line per frame of what the PC did in it: port traffic by device "
+             "and register, video bytes per plane, the page shown, DAC entries changed, "
+             "interrupts, missed retraces, the notes started and the six voices, with the "
+             "effect and the music's place; - writes it to standard output, and console text "
+             "then goes to stderr",
+     .set = SetText<&Options::trace_path>,
      .needs = "a file name"},
     {"--contact-sheet", "FILE",
      "writes one PNG of the whole show at a glance: frames spread evenly over it, each "
@@ -501,6 +511,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (o.hash) on_stdout.push_back("--hash");
     if (WavOnStdout(o)) on_stdout.push_back("--wav -");
     if (PositionsOnStdout(o)) on_stdout.push_back("--positions -");
+    if (TraceOnStdout(o)) on_stdout.push_back("--trace -");
     if (on_stdout.size() > 1)
         return fail(OneOf(on_stdout, "and") +
                     (on_stdout.size() == 2 ? " cannot both" : " cannot all") +

@@ -33,6 +33,7 @@ struct Options {
     int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems
     std::string positions_path;  // empty: no positions file
+    std::string trace_path;      // empty: no trace
     uint16_t gus_port = 0x220;
     bool gus_card = true;
     std::optional<int> scale;  // unset: the largest up to 3 that fits the display
@@ -63,10 +64,15 @@ inline bool WavOnStdout(const Options& options) {
 inline bool PositionsOnStdout(const Options& options) {
     return options.positions_path == "-";
 }
-// Standard output carries data (hash lines, a WAV or CSV stream): the console text and the
-// other messages go to stderr.
+// --trace - : the JSON lines go to standard output.
+inline bool TraceOnStdout(const Options& options) {
+    return options.trace_path == "-";
+}
+// Standard output carries data (hash lines, a WAV, CSV or JSON stream): the console text and
+// the other messages go to stderr.
 inline bool DataOnStdout(const Options& options) {
-    return options.hash || WavOnStdout(options) || PositionsOnStdout(options);
+    return options.hash || WavOnStdout(options) || PositionsOnStdout(options) ||
+           TraceOnStdout(options);
 }
 
 // `args` are the arguments after the program name.

@@ -55,6 +55,7 @@ std::vector<Output> OutputsOf(const Options& o) {
     }
     if (!o.positions_path.empty() && !PositionsOnStdout(o))
         outputs.push_back({"--positions", o.positions_path});
+    if (!o.trace_path.empty() && !TraceOnStdout(o)) outputs.push_back({"--trace", o.trace_path});
     return outputs;
 }
 

@@ -13,6 +13,7 @@
 #include "host/record/positions_recorder.h"
 #include "host/record/sound_worker.h"
 #include "host/record/stems_recorder.h"
+#include "host/record/trace_recorder.h"
 #include "host/record/wav_recorder.h"
 #include "host/record/wav_writer.h"
 #include "host/video/video_loader.h"
@@ -55,6 +56,8 @@ bool ClaimOutputs(const Options& o, OutputClaims& claims, std::string& error) {
         !claims.File(o.positions_path, error)) {
         return false;
     }
+    if (!o.trace_path.empty() && !TraceOnStdout(o) && !claims.File(o.trace_path, error))
+        return false;
     return true;
 }
 
@@ -190,6 +193,8 @@ Recorders MakeRecorders(const Options& options, std::string& error,
     if (!options.stems_dir.empty()) Add<StemsRecorder>(recorders, error, options.stems_dir);
     if (!options.positions_path.empty())
         Add<PositionsRecorder>(recorders, error, options.positions_path);
+    if (!options.trace_path.empty())
+        Add<TraceRecorder>(recorders, error, options.trace_path, options.frames);
     if (!error.empty()) {
         recorders = {};
         claims.Abandon();

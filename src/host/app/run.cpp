@@ -304,8 +304,11 @@ int Session::Finish() {
     progress_.Clear();
     FlushStandard(stdout);
     if (options_.timeline)
-        WriteStandard(WavOnStdout(options_) || PositionsOnStdout(options_) ? stderr : stdout,
-                      timeline_.Lines());
+        WriteStandard(
+            WavOnStdout(options_) || PositionsOnStdout(options_) || TraceOnStdout(options_)
+                ? stderr
+                : stdout,
+            timeline_.Lines());
     FlushStandard(stdout);
     // A stop asked for once the show had ended, while its files were being finished: they are
     // whole all the same, and the exit code says that a stop was asked.

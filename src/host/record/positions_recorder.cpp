@@ -1,36 +1,12 @@
-// The CSV is written through stdio's buffer; a write that fails (a full disk) is found at the
-// latest at the end, and the run reports it.
+// The CSV's lines go out through a LineFile, which finds a write that fails.
 #include "host/record/positions_recorder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "host/console/standard_streams.h"
-#include "host/record/output_lock.h"
-#include "host/record/write_error.h"
+#include <cstdio>
 
 namespace host {
 
-PositionsRecorder::PositionsRecorder(const std::string& path) : path_(path) {
-    if (path == "-") {
-        file_ = stdout;
-        Write("frame,time,effect,order,pattern,row,tick\n");
-        return;
-    }
-    const int fd = OpenLockedOutput(path, failure_);
-    if (fd < 0) return;
-    file_ = fdopen(fd, "w");
-    if (file_ == nullptr) {
-        SetFailure();
-        close(fd);
-        return;
-    }
-    Write("frame,time,effect,order,pattern,row,tick\n");
-}
-
-PositionsRecorder::~PositionsRecorder() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+PositionsRecorder::PositionsRecorder(const std::string& path) : file_(path) {
+    file_.Write("frame,time,effect,order,pattern,row,tick\n");
 }
 
 void PositionsRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t) {
@@ -45,7 +21,7 @@ void PositionsRecorder::TakeSongPosition(const pc::SongPosition& position) {
 }
 
 void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
-    if (file_ == nullptr || !failure_.empty()) return;
+    if (!file_.Writing()) return;
     const double seconds = static_cast<double>(frame.time) / pc::kNanosecondsPerSecond;
     char line[128];
     const int place =
@@ -57,37 +33,11 @@ void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
     } else {
         std::snprintf(line + place, sizeof line - place, ",,,\n");
     }
-    Write(line);
-}
-
-void PositionsRecorder::Write(const char* text) {
-    if (file_ == stdout) {
-        WriteStandard(stdout, text, false);
-        return;
-    }
-    std::fputs(text, file_);
-    CheckWritten();
-}
-
-void PositionsRecorder::CheckWritten() {
-    if (std::ferror(file_)) SetFailure();
-}
-
-// errno is still that of the write, the flush or the close that failed.
-void PositionsRecorder::SetFailure() {
-    if (failure_.empty()) failure_ = CannotWrite(path_, errno);
+    file_.Write(line);
 }
 
 void PositionsRecorder::Finish() {
-    if (file_ == nullptr) return;
-    if (file_ == stdout) {
-        FlushStandard(stdout);
-        file_ = nullptr;
-        return;
-    }
-    if (std::fflush(file_) != 0) CheckWritten();
-    if (std::fclose(file_) != 0) SetFailure();
-    file_ = nullptr;
+    file_.Finish();
 }
 
 }  // namespace host

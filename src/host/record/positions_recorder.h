@@ -4,10 +4,10 @@
 // columns stay empty until the player has read its first row, and for a PC without a card.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "host/record/line_file.h"
 #include "host/record/recorder.h"
 
 namespace host {
@@ -17,25 +17,18 @@ class PositionsRecorder : public Recorder {
     // Creates the file at once, with its header line; Failure() says why it could not. "-":
     // standard output, whose failures the run finds as it does those of the --hash lines.
     explicit PositionsRecorder(const std::string& path);
-    ~PositionsRecorder() override;
 
     void TakeFrame(const pc::Frame& frame) override;
     void TakeSamples(const AudioBlock&) override {}
     void TakeEffectMark(std::string_view name, bool begin, uint64_t frame) override;
     void TakeSongPosition(const pc::SongPosition& position) override;
     void Finish() override;
-    std::string Failure() const override { return failure_; }
+    std::string Failure() const override { return file_.Failure(); }
 
   private:
-    void Write(const char* text);
-    void CheckWritten();
-    void SetFailure();
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    LineFile file_;
     std::string effect_;
     std::optional<pc::SongPosition> position_;
-    std::string failure_;
 };
 
 }  // namespace host

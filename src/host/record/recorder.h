@@ -44,6 +44,7 @@ class Recorder {
     // Whether it looks at each voice of the card (AudioBlock::card), which the card keeps
     // apart only when asked.
     virtual bool KeepsVoices() const { return false; }
+
     // An effect begins or ends (the number of the next frame to come), and the music player's
     // place in the song at each tick: for an output that says where the show is.
     virtual void TakeEffectMark(std::string_view /*name*/, bool /*begin*/, uint64_t /*frame*/) {}

@@ -51,6 +51,7 @@ void FillPalette(uint8_t first, uint16_t count) {
 }
 
 void FadePalette(uint8_t level, uint8_t first, uint16_t count, PaletteView palette) {
+    pc::MarkFadeLevel(level);
     if (level == 0) {
         FillPalette(first, count);
         return;

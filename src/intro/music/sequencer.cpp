@@ -91,6 +91,8 @@ void WriteAddress(uint8_t voice, uint8_t high_register, uint32_t address) {
 
 void StartVoice(uint8_t voice, ChannelState& channel) {
     channel.trigger_pending = false;
+    pc::MarkNoteStart(voice, channel.note, channel.instrument, channel.volume, channel.command,
+                      channel.info);
     WriteVolume(voice, 0);
     Gf1Delay();
     WriteControl(voice, Gf1VoiceStop);

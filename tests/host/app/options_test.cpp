@@ -143,6 +143,7 @@ TEST(Options, VerifyAndListEffectsStandAlone) {
         {{"--verify=1"}, "--verify takes no value"},
         {{"--wav", "-", "--positions", "-"},
          "--wav - and --positions - cannot both use standard output"},
+        {{"--trace", "-", "--hash"}, "--hash and --trace - cannot both use standard output"},
         {{"--positions", "-", "--hash", "--wav", "-"},
          "--hash, --wav - and --positions - cannot all use standard output"},
     };
@@ -198,7 +199,7 @@ TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {
         {{"--record-size", "320x240", "--wav", "a.wav"}, "--record-size needs --record"},
         {{"--contact-sheet-frames", "4"}, "--contact-sheet-frames needs --contact-sheet"},
         {{"--frames", "3", "--wav", "a.wav"},
-         "--frames needs --png, --record, --hash or --contact-sheet"},
+         "--frames needs --png, --record, --hash, --contact-sheet or --trace"},
         {{"--headless", "--scale", "2"}, "--scale needs a window, not --headless"},
         {{"--volume", "5", "--headless"}, "--volume needs a window, not --headless"},
     };

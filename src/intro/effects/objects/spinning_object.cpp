@@ -92,6 +92,8 @@ void FlipPage() {
         --PagesPending;
         SetDisplayStart();
         DisplayPage = NextPage(DisplayPage);
+    } else {
+        pc::MarkPageSlip();
     }
 }
 
