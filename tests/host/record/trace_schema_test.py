@@ -71,7 +71,8 @@ def main():
                 print(f"--keys {keys}: line {number} is frame {record['frame']}")
                 failures += 1
             for error in validator.iter_errors(record):
-                print(f"--keys {keys}, frame {number}: {error.json_path}: {error.message}")
+                where = "/".join(str(part) for part in error.absolute_path)
+                print(f"--keys {keys}, frame {number}: {where}: {error.message}")
                 failures += 1
                 if failures > 20:
                     sys.exit(1)
