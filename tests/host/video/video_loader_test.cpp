@@ -93,7 +93,7 @@ TEST(VideoLoader, AStrippedModuleLoads) {
     const fs::path program = folder / "intro", video = folder / "show.mkv";
     fs::copy_file(INTRO_PROGRAM, program);
     const std::string strip =
-        "strip -o '" + (folder / INTRO_VIDEO_MODULE).string() + "' '" +
+        INTRO_MODULE_STRIP " -o '" + (folder / INTRO_VIDEO_MODULE).string() + "' '" +
         (fs::path(INTRO_PROGRAM).parent_path() / INTRO_VIDEO_MODULE).string() + "'";
     ASSERT_EQ(std::system(strip.c_str()), 0);
     const auto run = testing_support::RunProgramFile(
