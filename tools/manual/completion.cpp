@@ -11,10 +11,16 @@ enum class Value { None, Directory, File, Choice, Other };
 
 Value ValueOf(const host::OptionText& option) {
     if (option.value.empty()) return Value::None;
-    if (!option.choices.empty()) return Value::Choice;
+    if (!option.choices.empty() || !option.suggested.empty()) return Value::Choice;
     if (option.value == "DIR") return Value::Directory;
     if (option.value == "FILE") return Value::File;
     return Value::Other;
+}
+
+// The words offered after an option of Value::Choice: the only ones it takes, or the common
+// ones of those it takes.
+std::span<const std::string_view> Offered(const host::OptionText& option) {
+    return option.choices.empty() ? option.suggested : option.choices;
 }
 
 std::string Joined(std::span<const std::string_view> words, std::string_view between) {
@@ -34,14 +40,27 @@ std::string Pattern(std::span<const host::OptionText> options, Value value) {
     return pattern;
 }
 
-// What zsh shows beside an option: its sentence up to the first pause, with the characters
-// that the syntax of its _arguments reads escaped.
+// What zsh shows beside an option: its sentence without the asides in brackets, up to the
+// first pause ("sharp, integer or nearest"), with the characters that the syntax of its
+// _arguments reads escaped.
 std::string ZshDescription(std::string_view help) {
-    help = help.substr(0, help.find_first_of(":;("));
-    while (help.ends_with(' ') || help.ends_with(','))
-        help.remove_suffix(1);
-    std::string text;
+    std::string plain;
+    int depth = 0;
     for (const char c : help) {
+        if (c == '(') {
+            if (depth++ == 0 && plain.ends_with(' ')) plain.pop_back();
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (depth == 0) {
+            plain += c;
+        }
+    }
+    std::string_view sentence = plain;
+    sentence = sentence.substr(0, sentence.find_first_of(":;"));
+    while (sentence.ends_with(' ') || sentence.ends_with(','))
+        sentence.remove_suffix(1);
+    std::string text;
+    for (const char c : sentence) {
         if (c == '\'') {
             text += "'\\''";
             continue;
@@ -85,7 +104,7 @@ std::string BashCompletion(std::span<const host::OptionText> options) {
         if (ValueOf(option) != Value::Choice) continue;
         script.append("    ").append(option.name).append(")\n");
         script.append("        mapfile -t COMPREPLY < <(compgen -W '")
-            .append(Joined(option.choices, " "))
+            .append(Joined(Offered(option), " "))
             .append("' -- \"$cur\")\n        return ;;\n");
     }
     if (const std::string other = Pattern(options, Value::Other); !other.empty())
@@ -117,7 +136,7 @@ std::string ZshCompletion(std::span<const host::OptionText> options) {
                 argument = ":file:_files";
                 break;
             case Value::Choice:
-                argument = std::string(":value:(").append(Joined(option.choices, " ")).append(")");
+                argument = std::string(":value:(").append(Joined(Offered(option), " ")).append(")");
                 break;
             case Value::Other:
                 argument = std::string(":").append(option.value).append(": ");

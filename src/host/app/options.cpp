@@ -115,6 +115,8 @@ struct OptionRow {
     std::span<const std::string_view> with = {};
     // It only changes the window or the sound device, so --headless leaves it nothing to do.
     bool window = false;
+    // Values that Tab completion offers where the option takes others too (--record-size).
+    std::span<const std::string_view> suggested = {};
 };
 
 // The setters that most rows use: a switch, a text that must not be empty, a whole number in
@@ -163,7 +165,15 @@ constexpr std::string_view kWithRecording[] = {"--png", "--record", "--hash", "-
 constexpr std::string_view kWithRecord[] = {"--record"};
 constexpr std::string_view kWithKeys[] = {"--keys"};
 // The rates video sites keep as they are.
-constexpr int kRecordRates[] = {24, 25, 30, 50, 60};
+constexpr std::string_view kRecordRates[] = {"24", "25", "30", "50", "60"};
+// The sizes a user most likely wants: the master's own, then 4:3 on square pixels from a
+// small preview to 4K's height, by way of 1080p's (1440x1080).
+constexpr std::string_view kRecordSizes[] = {"640x400",   "320x240",   "640x480",   "800x600",
+                                             "1024x768",  "1280x960",  "1440x1080", "1600x1200",
+                                             "1920x1440", "2560x1920", "2880x2160", "3840x2880"};
+// What ScalingNamed and RendererNamed take, for the completions.
+constexpr std::string_view kScalingModes[] = {"sharp", "integer", "nearest"};
+constexpr std::string_view kRenderers[] = {"auto", "opengl", "cpu", "sdl"};
 constexpr std::string_view kWithContactSheet[] = {"--contact-sheet"};
 
 // Every option, in the order --help lists them. A new one is its field in Options and a row
@@ -235,7 +245,8 @@ constexpr OptionRow kOptions[] = {
                Options& o) { return ParseVideoSize(value, o.record_width, o.record_height); },
      .needs = "a 4:3 size WxH from 320x240 to 3840x2880 with an even height, such as 1024x768, "
               "or 640x400",
-     .with = kWithRecord},
+     .with = kWithRecord,
+     .suggested = kRecordSizes},
     {.name = "--record-rate",
      .value = "R",
      .help = "the video's frames a second, 24, 25, 30, 50 or 60, for sites that re-time any "
@@ -244,11 +255,12 @@ constexpr OptionRow kOptions[] = {
      .set =
          [](const OptionRow& row, std::string_view value, Options& o) {
              return SetNumber<&Options::record_rate>(row, value, o) &&
-                    std::find(std::begin(kRecordRates), std::end(kRecordRates), o.record_rate) !=
-                        std::end(kRecordRates);
+                    std::find(row.choices.begin(), row.choices.end(),
+                              std::to_string(o.record_rate)) != row.choices.end();
          },
      .needs = "24, 25, 30, 50 or 60",
      .range = {24, 60},
+     .choices = kRecordRates,
      .with = kWithRecord},
     {.name = "--stems",
      .value = "DIR",
@@ -323,6 +335,7 @@ constexpr OptionRow kOptions[] = {
              return mode.has_value();
          },
      .needs = "sharp, integer or nearest",
+     .choices = kScalingModes,
      .window = true},
     {.name = "--renderer",
      .value = "NAME",
@@ -335,6 +348,7 @@ constexpr OptionRow kOptions[] = {
              return renderer.has_value();
          },
      .needs = "auto, opengl, cpu or sdl",
+     .choices = kRenderers,
      .window = true},
     {.name = "--fullscreen",
      .help = "starts in fullscreen",
@@ -523,7 +537,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
 std::vector<OptionText> OptionTexts() {
     std::vector<OptionText> texts;
     for (const OptionRow& row : kOptions)
-        texts.push_back({row.name, row.value, row.help, row.alias, row.choices});
+        texts.push_back({row.name, row.value, row.help, row.alias, row.choices, row.suggested});
     return texts;
 }
 

@@ -85,7 +85,8 @@ struct OptionText {
     std::string_view value;  // what it takes ("N", "FILE", "DIR"); empty for a switch
     std::string_view help;   // its one sentence
     std::string_view alias;  // "-h", or empty
-    std::span<const std::string_view> choices;  // the values it takes, where the table names them
+    std::span<const std::string_view> choices;    // the values it takes, where the table names them
+    std::span<const std::string_view> suggested;  // values to offer where it takes others too
 };
 std::vector<OptionText> OptionTexts();
 
