@@ -157,24 +157,36 @@ std::string RoffFromMarkdown(std::string_view markdown) {
     return out;
 }
 
-std::string MarkdownSection(std::string_view readme, std::string_view heading) {
-    std::string section;
-    bool inside = false;
+std::string ManualPart(std::string_view readme, std::string_view name) {
+    constexpr std::string_view kOpen = "<!-- manual: ", kClose = "<!-- /manual -->";
+    std::string part;
+    std::string_view inside;  // the name of the part being read, empty between parts
+    bool found = false;
     for (const std::string_view line : Lines(readme)) {
-        // Its own subsections are part of it.
-        const size_t level = line.find_first_not_of('#');
-        const bool ends = level > 0 && level <= heading.find_first_not_of('#');
-        if (!inside) {
-            inside = line == heading;
-        } else if (ends || line.starts_with("<!--")) {
-            break;
-        } else {
-            section.append(line).append("\n");
+        if (line.starts_with(kOpen) && line.ends_with(" -->")) {
+            if (!inside.empty())
+                throw std::runtime_error("the README's manual part " + std::string(inside) +
+                                         " has no " + std::string(kClose) + " before the next");
+            inside = line.substr(kOpen.size(), line.size() - kOpen.size() - 4);
+            found = found || inside == name;
+        } else if (line == kClose) {
+            if (inside.empty())
+                throw std::runtime_error("the README has a " + std::string(kClose) +
+                                         " outside a manual part");
+            if (inside == name) part += "\n";  // a part ends its paragraph
+            inside = {};
+        } else if (inside == name) {
+            part.append(line).append("\n");
         }
     }
-    if (!inside)
-        throw std::runtime_error("the README has no section \"" + std::string(heading) + "\"");
-    return section;
+    if (!inside.empty())
+        throw std::runtime_error("the README's manual part " + std::string(inside) + " has no " +
+                                 std::string(kClose));
+    if (!found)
+        throw std::runtime_error("the README marks no part for the manual's " + std::string(name) +
+                                 " (<!-- manual: " + std::string(name) + " --> ... " +
+                                 std::string(kClose) + ")");
+    return part;
 }
 
 }  // namespace tools

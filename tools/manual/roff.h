@@ -16,9 +16,10 @@ std::string RoffText(std::string_view text);
 // the build's program, build/release/intro, which a manual calls intro.
 std::string RoffFromMarkdown(std::string_view markdown);
 
-// The part of `readme` under the heading line `heading` ("## Keys"), up to the next heading
-// or to a line that opens an HTML comment, where a section marks the end of what a manual
-// takes; throws std::runtime_error when there is no such heading.
-std::string MarkdownSection(std::string_view readme, std::string_view heading);
+// What `readme` marks for the manual page's section `name` ("KEYS"): every run of lines
+// between a line "<!-- manual: KEYS -->" and the next "<!-- /manual -->", in order, so that
+// the README's text says which of it is the manual's wherever its headings are. Throws
+// std::runtime_error when it marks nothing for `name` or a marker is out of place.
+std::string ManualPart(std::string_view readme, std::string_view name);
 
 }  // namespace tools

@@ -44,11 +44,34 @@ TEST(ManualPage, ListsEveryOptionOfHelpWithTheVersion) {
     for (const std::string& name : names)
         EXPECT_NE(page.find("\\fB" + RoffText(name) + "\\fR"), std::string::npos) << name;
     EXPECT_TRUE(page.starts_with(".TH INTRO 1 \"\" \"intro 9.8.7\"")) << page.substr(0, 80);
-    for (const char* section : {"\n.SH OPTIONS\n", "\n.SH KEYS\n", "\n.SH RECORDING\n",
-                                "\n.SH VERIFYING THE SHOW\n", "\n.SH EXIT STATUS\n"})
-        EXPECT_NE(page.find(section), std::string::npos) << section;
-    // The section stops where the README says the project's own figures begin.
-    EXPECT_EQ(page.find("How fast"), std::string::npos);
+}
+
+// The sections of an installed program's manual, in man-pages(7)'s order, and nothing of the
+// source tree: its scripts, its build, its tests and its digests are the README's alone.
+TEST(ManualPage, HoldsWhatAUserOfTheInstalledProgramNeeds) {
+    const std::string page = ManualPage(host::OptionTexts(), "1.0", Readme());
+    std::vector<std::string> sections;
+    for (size_t at = page.find(".SH "); at != page.npos; at = page.find("\n.SH ", at + 1)) {
+        const size_t start = page.find("SH ", at) + 3;
+        sections.push_back(page.substr(start, page.find('\n', start) - start));
+    }
+    const std::vector<std::string> expected = {"NAME",  "SYNOPSIS",  "DESCRIPTION",  "OPTIONS",
+                                               "KEYS",  "RECORDING", "THE WEB PAGE", "EXIT STATUS",
+                                               "FILES", "EXAMPLES",  "SEE ALSO"};
+    EXPECT_EQ(sections, expected);
+    for (const char* source : {"scripts/", "build/", "digests/", "check\\-package", "CPack",
+                               "ctest", ".I lib/", ".SS", "How fast"}) {
+        const size_t at = page.find(source);
+        EXPECT_EQ(at, page.npos) << source << " in: " << page.substr(at == page.npos ? 0 : at, 80);
+    }
+    EXPECT_NE(page.find("/usr/lib/intro/intro\\-video.so"), page.npos);
+    // The README's text after the options table: headless needs its keys, files are replaced.
+    EXPECT_NE(page.find("waiting for a key: give it with \\-\\-keys"), page.npos);
+    EXPECT_NE(page.find("is replaced without a question"), page.npos);
+    EXPECT_NE(page.find("intro \\-\\-headless \\-\\-keys y25 \\-\\-seed 1 \\-\\-stems"), page.npos);
+    // No section ends in a sentence that leads into what the page leaves out.
+    for (size_t at = page.find(":\n.SH"); at != page.npos; at = page.find(":\n.SH", at + 1))
+        ADD_FAILURE() << "dangling: " << page.substr(page.rfind('\n', at - 1), 80);
 }
 
 TEST(ManualPage, GroffReadsItWithoutAWarning) {
@@ -66,9 +89,22 @@ TEST(ManualPage, GroffReadsItWithoutAWarning) {
     std::remove(path.c_str());
 }
 
-TEST(ManualPage, AReadmeWithoutASectionItTakesIsAnError) {
-    EXPECT_THROW(ManualPage(host::OptionTexts(), "1.0", "# intro\n\nA show.\n"),
-                 std::runtime_error);
+// Each section the README is to give must be marked there, or the build stops.
+TEST(ManualPage, AReadmeWithoutAPartItTakesIsAnError) {
+    const std::string readme = Readme();
+    for (const char* name :
+         {"DESCRIPTION", "OPTIONS", "KEYS", "RECORDING", "EXIT STATUS", "EXAMPLES"}) {
+        const std::string marker = std::string("<!-- manual: ") + name + " -->";
+        std::string without = readme;
+        for (size_t at = without.find(marker); at != without.npos; at = without.find(marker))
+            without.replace(at, marker.size(), "<!-- manual: OTHER -->");
+        try {
+            ManualPage(host::OptionTexts(), "1.0", without);
+            ADD_FAILURE() << "no error without " << name;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(Roff, TextIsEscapedAsRoffReadsIt) {
@@ -107,14 +143,21 @@ TEST(Roff, MarkdownBecomesTheManMacros) {
         EXPECT_EQ(RoffFromMarkdown(c.markdown), c.roff) << c.markdown;
 }
 
-TEST(Roff, ASectionRunsToTheNextHeadingOrComment) {
+TEST(Roff, APartIsWhatItsMarkersHoldWhereverTheHeadingsAre) {
     const std::string readme =
-        "# intro\nTop.\n## Keys\nF10 quits.\n### In the window\nF12.\n"
-        "## Exit codes\n0 fine.\n<!-- the rest is the project's -->\nFigures.\n";
-    EXPECT_EQ(MarkdownSection(readme, "# intro").substr(0, 5), "Top.\n");
-    EXPECT_EQ(MarkdownSection(readme, "## Keys"), "F10 quits.\n### In the window\nF12.\n");
-    EXPECT_EQ(MarkdownSection(readme, "## Exit codes"), "0 fine.\n");
-    EXPECT_THROW(MarkdownSection(readme, "## Options"), std::runtime_error);
+        "# intro\n<!-- manual: DESCRIPTION -->\nA show.\n<!-- /manual -->\nPictures.\n"
+        "## Keys\n<!-- manual: KEYS -->\nF10 quits.\n### In the window\nF12.\n<!-- /manual -->\n"
+        "## Later\n<!-- manual: DESCRIPTION -->\nIt runs on a model.\n<!-- /manual -->\n";
+    EXPECT_EQ(ManualPart(readme, "DESCRIPTION"), "A show.\n\nIt runs on a model.\n\n");
+    EXPECT_EQ(ManualPart(readme, "KEYS"), "F10 quits.\n### In the window\nF12.\n\n");
+    EXPECT_THROW(ManualPart(readme, "EXIT STATUS"), std::runtime_error);
+    // A part left open, or closed twice, is a fault of the README's markers.
+    EXPECT_THROW(ManualPart("<!-- manual: KEYS -->\nF10.\n", "KEYS"), std::runtime_error);
+    EXPECT_THROW(ManualPart("<!-- manual: KEYS -->\n<!-- manual: FILES -->\n", "KEYS"),
+                 std::runtime_error);
+    EXPECT_THROW(
+        ManualPart("<!-- manual: KEYS -->\nF10.\n<!-- /manual -->\n<!-- /manual -->\n", "KEYS"),
+        std::runtime_error);
 }
 
 }  // namespace
