@@ -13,6 +13,7 @@
 
 #include "host/app/output_clash.h"
 #include "host/app/timeline.h"
+#include "host/app/video_site.h"
 #include "host/console/printable.h"
 #include "host/shared/option_values.h"
 #include "host/video/video_format.h"
@@ -261,6 +262,17 @@ constexpr OptionRow kOptions[] = {
      .needs = "24, 25, 30, 50 or 60",
      .range = {24, 60},
      .choices = kRecordRates,
+     .with = kWithRecord},
+    {.name = "--for-video-site",
+     .value = "",
+     .help = "makes --record's file as video sites take it best: 60 frames a second; the keys of "
+             "--keys typed one every 1200 ms and the screen with the last answer held a second "
+             "longer with a second of silence, in the file only (its tags say so); an .mp4 at "
+             "3200x2400, a site's 4K class, which it re-encodes at its highest bit rates, with "
+             "its sound raised 4.6 dB to about -14 LUFS, its peak at -2 dB (a .mkv keeps its "
+             "size and the card's level); --record-rate, --type-interval and --record-size "
+             "beside it win",
+     .set = SetSwitch<&Options::for_video_site>,
      .with = kWithRecord},
     {.name = "--stems",
      .value = "DIR",
@@ -514,6 +526,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         if (row->window && o.headless) return fail(n + " needs a window, not --headless");
         if (!row->with.empty() && std::none_of(row->with.begin(), row->with.end(), was_given))
             return fail(n + " needs " + OneOf(row->with, "or"));
+    }
+    if (o.for_video_site) {
+        if (!was_given("--record-rate")) o.record_rate = VideoSite::kRate;
+        if (!was_given("--type-interval")) o.type_interval = VideoSite::kTypeInterval;
+        if (!was_given("--record-size") && VideoFormatOf(o.record_path) == VideoFormat::Mp4) {
+            o.record_width = VideoSite::kWidth;
+            o.record_height = VideoSite::kHeight;
+        }
     }
     if (o.gus_card) {
         if (const std::string clash = CardPortClash(o.gus_port); !clash.empty()) {

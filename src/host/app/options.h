@@ -29,6 +29,7 @@ struct Options {
     int record_width = 0;     // 4:3, or 640 x 400; 0: the container's own size
     int record_height = 0;
     int record_rate = 0;             // frames a second of the video; 0: every frame at its own time
+    bool for_video_site = false;     // the video as sites take it best (app/video_site.h)
     std::string contact_sheet_path;  // empty: no contact sheet
     int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems

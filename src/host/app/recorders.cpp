@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/app/video_site.h"
 #include "host/console/printable.h"
 #include "host/record/contact_sheet.h"
 #include "host/record/hash_recorder.h"
@@ -16,6 +17,7 @@
 #include "host/record/trace_recorder.h"
 #include "host/record/wav_recorder.h"
 #include "host/record/wav_writer.h"
+#include "host/video/video_format.h"
 #include "host/video/video_loader.h"
 
 namespace host {
@@ -162,6 +164,21 @@ Recorders MakeRecorders(const Options& options, std::string& error,
             {"type_interval", std::to_string(options.type_interval) + " ms"},
             {"command_line", Printable(options.command_line)},
         };
+        if (options.for_video_site) {
+            // Only a lossy file is made louder: a lossless one is the card's own output.
+            const bool lossy = VideoFormatOf(options.record_path) == VideoFormat::Mp4;
+            settings.hold_answers = VideoSite::kAnswerHold;
+            if (lossy) settings.sound_gain_db = VideoSite::kSoundGainDb;
+            char gain[64];
+            std::snprintf(gain, sizeof gain, "; the sound raised %.1f dB", VideoSite::kSoundGainDb);
+            settings.tags.emplace_back(
+                "made_for",
+                "a video site: " + std::to_string(options.record_rate) +
+                    " frames a second; the screen with the last answer held 1 s longer and 1 s "
+                    "of silence put in before the music, in this file only (the show's own "
+                    "timing goes straight on)" +
+                    (lossy ? gain : ""));
+        }
         settings.live = !options.headless;
         settings.say = std::move(say);
         video = LoadVideoRecorder(settings, error);

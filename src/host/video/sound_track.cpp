@@ -34,6 +34,13 @@ void SoundTrack::Place(const std::vector<int16_t>& samples) {
     held_.insert(held_.end(), samples.begin() + 2 * skip, samples.end());
 }
 
+void SoundTrack::InsertSilence(int64_t at, int64_t count) {
+    const int64_t end = written_ + static_cast<int64_t>(held_.size() / 2);
+    const int64_t from = std::clamp(at, written_, end);
+    held_.insert(held_.begin() + 2 * (from - written_), 2 * static_cast<size_t>(count), 0);
+    run_start_ += count;
+}
+
 bool SoundTrack::Release(int64_t until, bool pad) {
     const int64_t wanted = until - written_;
     if (wanted <= 0) return true;

@@ -27,6 +27,10 @@ class SoundTrack {
     void Add(const int16_t* samples, size_t frames, uint32_t rate_millihertz, int64_t at);
     // The end of the card's sound: the resampler's last samples placed.
     void Finish();
+    // `count` samples of silence at sample `at` of the track (or where the track has been
+    // handed on up to, if that is later): everything placed from there on, and all that comes
+    // after, is that much later.
+    void InsertSilence(int64_t at, int64_t count);
     // Hands the placed sound on up to sample `until` (the end of the last picture), and with
     // `pad` silence for what is missing. False when the sink fails.
     bool Release(int64_t until, bool pad);

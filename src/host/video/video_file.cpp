@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,15 +25,17 @@ constexpr AVRational kSoundTimeBase{1, kSoundRate};
 // The mode-13h refresh in picture ticks: 800 x 449 dots at 25.175 MHz.
 constexpr AVRational kRefreshRate{kPictureTicksPerSecond, 1796};
 // H.264: x264's "veryfast" preset (High profile, CABAC) tuned for PSNR, which spends no bits on
-// the grain and the psycho-visual changes that the show's hard-edged pictures do not need. At
-// CRF 9 its PSNR against the frames is above that of the fastest preset at CRF 16 and its file
-// a quarter smaller (a third for a stretch of 30 s), for about twice the processor time. No
-// B-frames: with them the whole show took 43 % more processor time, fell below 8x real time
-// on 15 cores, and its file was only 8 % smaller.
+// the grain and the psycho-visual changes that the show's hard-edged pictures do not need, at
+// CRF 16: the whole show in 162 MB. Its PSNR against the frames is held down most by yuv420p's
+// half-resolution colour (a textured frame of the maze walk reaches 38.1 dB at CRF 0),
+// so CRF 9 gave back little for its 252 MB: 0.8 to 1.7 dB on three test frames. The faster
+// presets made far larger files for the same quality (superfast 364 MB at CRF 12), the slower
+// ones and B-frames spent a quarter more processor time, which two processors do not have to
+// keep twice real time, for a file 2 % smaller (CRF 15 with two B-frames, 158 MB).
 // AAC at a rate that keeps the module's bright samples.
 constexpr const char* kPreset = "veryfast";
 constexpr const char* kTune = "psnr";
-constexpr const char* kQuality = "9";
+constexpr const char* kQuality = "16";
 constexpr int64_t kAacBitRate = 256000;
 
 // FFV1 cuts a picture into rows and columns of slices, with at least as many columns as rows
@@ -450,6 +453,10 @@ bool VideoFile::WriteSound(const int16_t* samples, size_t frames) {
     return EncodePending(false);
 }
 
+void VideoFile::RaiseSound(double decibels) {
+    sound_scale_ = static_cast<float>(std::pow(10.0, decibels / 20) / 32768);
+}
+
 bool VideoFile::EncodePending(bool last) {
     const size_t size = static_cast<size_t>(sound_->FrameSize());
     size_t used = 0;
@@ -468,9 +475,11 @@ bool VideoFile::EncodePending(bool last) {
         } else {
             float* left = reinterpret_cast<float*>(frame->data[0]);
             float* right = reinterpret_cast<float*>(frame->data[1]);
+            // A gain chosen to leave the loudest moment below full scale; should a codec's
+            // own overshoot not, it is held there rather than wrapped.
             for (size_t i = 0; i < count; ++i) {
-                left[i] = in[2 * i] / 32768.0f;
-                right[i] = in[2 * i + 1] / 32768.0f;
+                left[i] = std::clamp(in[2 * i] * sound_scale_, -1.0f, 1.0f);
+                right[i] = std::clamp(in[2 * i + 1] * sound_scale_, -1.0f, 1.0f);
             }
         }
         frame->pts = samples_sent_;

@@ -149,6 +149,9 @@ class VideoFile {
     bool WritePicture(AVPacket* packet);
     // Stereo 16-bit samples at 48 kHz (L, R interleaved), after all written before.
     bool WriteSound(const int16_t* samples, size_t frames);
+    // The sound raised by `decibels` where the codec takes it as floating point (AAC); the
+    // lossless FLAC keeps every sample as it is.
+    void RaiseSound(double decibels);
     // A part of the file by name, from `start` to `end` in nanoseconds of the file's time.
     struct Chapter {
         std::string name;
@@ -179,6 +182,7 @@ class VideoFile {
     std::unique_ptr<Encoder> sound_;
     int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times
     std::vector<int16_t> pending_;                // samples short of a whole sound frame
+    float sound_scale_ = 1.0f / 32768;            // from a 16-bit sample to the codec's
     int64_t samples_sent_ = 0;
     std::vector<PacketPtr> packets_;
     bool open_ = false;

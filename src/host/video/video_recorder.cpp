@@ -36,12 +36,21 @@ constexpr int64_t kFfv1BytesPerPixel = 165;
 constexpr int kMinFfv1Encoders = 2;
 constexpr int kThreadsPerFfv1Encoder = 3;
 // x264's frame threads wait on one another's rows and on the one that feeds them: beyond
-// about five, more of them add little, and a lane of its own does better.
+// about five, more of them add little, and a lane of its own does better. On two processors
+// two lanes of one thread each made the whole show in 63 s where one of two took 70: a lane
+// alone waits at the end of each run for its last frames.
 constexpr int kThreadsPerX264 = 3;
-// Each keeps some 200 MB of pictures at 1600 x 1200 (its lookahead and its frame threads'):
-// five lanes fill 15 processors, and on a larger machine each takes more threads instead, so
-// that the memory stays near the 1.2 GB measured there.
+constexpr int kLeastX264Lanes = 2;
+// Each keeps some 200 MB of pictures at 1600 x 1200 (its lookahead and its frame threads'),
+// about 104 bytes a pixel: five lanes fill 15 processors, and on a larger machine each takes
+// more threads instead, so that the memory stays near the 1.2 GB measured there. A larger
+// picture has fewer lanes, to keep within the same.
 constexpr int kMaxX264Lanes = 5;
+constexpr int64_t kX264Memory = 1'000'000'000;
+constexpr int64_t kX264BytesPerPixel = 104;
+// Each of its frame threads holds a picture of its own: at 3200 x 2400 one encoder of 15
+// threads took 1.5 GB, one of 8 threads 1.0 GB, in the same time.
+constexpr int kMostThreadsPerX264 = 8;
 // Frames that may wait for the encoders. A show that plays keeps 7 s of it (some 64 KB a frame
 // in mode 13h) to ride out a slow stretch; headless, the machine only waits a little sooner
 // with a second's worth, and a kill loses no more than that and the container's last second
@@ -84,9 +93,10 @@ struct VideoRecorder::Job {
     int64_t pts = 0;
     bool done = false;
     std::vector<PacketPtr> packets;
-    // Sound.
+    // Sound, or with `silence` that many samples of it put in at `time`.
     std::vector<int16_t> samples;
     uint32_t rate_millihertz = 0;
+    int64_t silence = 0;
 };
 
 VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
@@ -114,10 +124,14 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
             static_cast<int>(std::max<int64_t>(kMinFfv1Encoders, kFfv1EncoderMemory / each));
         lanes = std::clamp(threads / kThreadsPerFfv1Encoder, 1, fit);
     } else {
-        lanes = std::clamp(threads / kThreadsPerX264, 1, kMaxX264Lanes);
+        const int64_t each = kX264BytesPerPixel * settings_.width * settings_.height;
+        const int fit = static_cast<int>(std::clamp<int64_t>(kX264Memory / each, 1, kMaxX264Lanes));
+        lanes = std::clamp(std::max(threads / kThreadsPerX264, std::min(threads, kLeastX264Lanes)),
+                           1, fit);
         run_frames_ = kKeyFrameInterval;
     }
     encoder_threads_ = (threads + lanes - 1) / lanes;
+    if (!codecs_->intra_only) encoder_threads_ = std::min(encoder_threads_, kMostThreadsPerX264);
     // One encoder opened here says at once whether they can be, and sets up the stream.
     const auto encoder = OpenEncoder(error);
     if (!encoder) {
@@ -136,6 +150,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
         failure_.Set(error);
         return;
     }
+    if (settings_.sound_gain_db != 0) file_->RaiseSound(settings_.sound_gain_db);
     // Room for every lane's run and the next.
     const size_t queue = settings.queue_frames > 0 ? settings.queue_frames
                          : settings.live           ? kLiveQueueFrames
@@ -173,15 +188,32 @@ void VideoRecorder::TakeCut(pc::Time at, pc::Time length) {
     cuts_.push_back({at, length});
 }
 
-// A virtual time on the file's own clock, which leaves out the cuts before it; what was cut
-// out itself goes to where the cut is.
+// A virtual time on the file's own clock, which leaves out the cuts before it and puts in the
+// holds; what was cut out itself goes to where the cut is.
 pc::Time VideoRecorder::InFile(pc::Time time) const {
     pc::Time earlier = 0;
     for (const Cut& cut : cuts_) {
         if (time < cut.at) break;
         earlier += std::min(cut.length, time - cut.at);
     }
+    for (const Cut& hold : holds_) {
+        if (time >= hold.at) time += hold.length;
+    }
     return time - earlier;
+}
+
+// The screen of the questions, with the last answer on it, stays on show in the file for the
+// hold, and the sound has as much silence: the card is silent there, as the music starts only
+// after the mode set.
+void VideoRecorder::HoldAnswers(pc::Time at) {
+    const pc::Time before = InFile(at);
+    holds_.push_back({at, settings_.hold_answers});
+    auto job = std::make_unique<Job>();
+    job->sound = true;
+    job->time = before;
+    job->silence = Rescale(static_cast<int64_t>(settings_.hold_answers), pc::kNanosecondsPerSecond,
+                           kSoundRate);
+    Enqueue(std::move(job));
 }
 
 void VideoRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t frame) {
@@ -212,6 +244,10 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
         ended_ = frame.number > settings_.frames.last;
         return;
     }
+    const bool text = frame.mode == pc::Frame::Mode::Text;
+    if (started_ && last_was_text_ && !text && settings_.hold_answers > 0 && holds_.empty())
+        HoldAnswers(frame.time);
+    last_was_text_ = text;
     const pc::Time time = InFile(frame.time);
     if (!started_) {
         started_ = true;
@@ -495,6 +531,10 @@ void VideoRecorder::WriteFrame(Job& job) {
 }
 
 void VideoRecorder::WriteSound(Job& job) {
+    if (job.silence > 0) {
+        sound_.InsertSilence(SoundIndex(job.time), job.silence);
+        return;
+    }
     sound_.Add(job.samples.data(), job.samples.size() / 2, job.rate_millihertz,
                SoundIndex(job.time));
 }

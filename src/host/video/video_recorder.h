@@ -42,7 +42,14 @@ class VideoRecorder : public Recorder {
         // Frames a second, each the frame a display of that rate would show at its time;
         // 0: every frame of the show once, at its own time.
         int rate = 0;
-        VideoFile::Tags tags;     // what the file says of itself (VideoFile::Create)
+        VideoFile::Tags tags;  // what the file says of itself (VideoFile::Create)
+        // In the file only: the last text screen before the first graphics frame (the
+        // questions with their last answer) held this much longer, with as much silence, the
+        // rest of the file that much later; 0: none.
+        pc::Time hold_answers = 0;
+        // The sound of a lossy file raised by this many decibels; a lossless one keeps the
+        // card's own level.
+        double sound_gain_db = 0;
         int threads = 0;          // for encoding; 0: one for each processor this process may use
         size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show
         // The show plays in real time beside the recording: the encoders give way to it, and
@@ -80,6 +87,7 @@ class VideoRecorder : public Recorder {
     void QueuePicture(std::shared_ptr<const FrameImage> image, int64_t pts, pc::Time time);
     void QueueSteps(pc::Time until);
     void StartChapters(uint64_t number, pc::Time time);
+    void HoldAnswers(pc::Time at);
     void Enqueue(std::unique_ptr<Job> job);
     void Encode();
     void Code(BoundedQueue<Feed>& feeds);
@@ -118,7 +126,9 @@ class VideoRecorder : public Recorder {
     struct Cut {
         pc::Time at, length;
     };
-    std::vector<Cut> cuts_;  // spans of the show left out, in order
+    std::vector<Cut> cuts_;   // spans of the show left out, in order
+    std::vector<Cut> holds_;  // and the spans put in, at virtual times of the show
+    bool last_was_text_ = false;
     std::shared_ptr<const FrameImage> last_image_;
     // With a rate: the frame on show, since when, and the next step of the file's clock.
     std::shared_ptr<const FrameImage> shown_;

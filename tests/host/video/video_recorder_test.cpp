@@ -263,6 +263,38 @@ TEST_F(VideoRecorderTest, ARateOfItsOwnShowsAtEachStepTheLatestFrame) {
     }
 }
 
+// For a video site: the last text screen (frame 6) stays on show a second longer, with a
+// second of silence, and all after it is that much later, the click of frame 8 with its
+// picture; the sound is the same but for the silence put in.
+TEST_F(VideoRecorderTest, AHeldAnswerPutsASecondOfTheTextScreenAndOfSilenceInTheFileOnly) {
+    const std::string path = base.string() + ".mkv";
+    VideoRecorder::Settings settings = Settings(path, 640, 400);
+    settings.hold_answers = 1'000'000'000;
+    {
+        VideoRecorder recorder(settings);
+        Feed(recorder, 12, 8);
+        recorder.Finish();
+        ASSERT_EQ(recorder.Failure(), "");
+    }
+    const DecodedVideo held = DecodeVideo(path, true);
+    const DecodedVideo plain = DecodeVideo(Record(".mkv", 12, 8), true);
+    ASSERT_EQ(held.pts.size(), 12u);
+    ASSERT_EQ(plain.pts.size(), 12u);
+    // Matroska's milliseconds: each frame from the seventh on 1000 ms later, the pictures the
+    // same.
+    for (size_t n = 0; n < 12; ++n) {
+        EXPECT_EQ(held.pts[n], plain.pts[n] + (n >= 7 ? 1000 : 0)) << n;
+        EXPECT_TRUE(held.pixels[n] == plain.pixels[n]) << n;
+    }
+    // The click of frame 8 a second later, and the track a second longer.
+    EXPECT_EQ(Peak(held.left), Peak(plain.left) + 48000);
+    EXPECT_EQ(held.left.size(), plain.left.size() + 48000);
+    const std::vector<int16_t> silence(48000, 0);
+    const size_t at = static_cast<size_t>(std::llround(7 * kRefresh / 1e9 * 48000));
+    EXPECT_TRUE(std::equal(plain.left.begin() + static_cast<ptrdiff_t>(at), plain.left.end(),
+                           held.left.begin() + static_cast<ptrdiff_t>(at + 48000)));
+}
+
 // Several encoders share an H.264 recording, each coding runs that start with a key frame:
 // the file holds every frame once, in order, and each run plays from its key frame.
 TEST_F(VideoRecorderTest, Mp4RunsCodedApartJoinIntoOneStream) {
@@ -475,6 +507,41 @@ TEST_F(VideoRecorderTest, EachEffectIsAChapterFromItsFirstFrame) {
             }
         }
     }
+}
+
+// --for-video-site as a user gives it: 60 frames a second, the questions at their pace and the
+// last answer held, the file's tags saying so, and the sound of an .mp4 raised 4.6 dB against
+// the same run without the hold and the gain.
+TEST_F(VideoRecorderTest, ForAVideoSiteTheFileIsAtSixtyWithTheAnswerHeldAndLouder) {
+    const std::string site = base.string() + ".mp4", plain = base.string() + "-plain.mp4";
+    const std::vector<std::string> common = {"--headless", "--keys", "y25",           "--seed", "1",
+                                             "--frames",   "0-800",  "--record-size", "320x240"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), common.begin(), common.end());
+        return more;
+    };
+    auto run = testing_support::RunProgram(with({"--record", site, "--for-video-site"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    run = testing_support::RunProgram(
+        with({"--record", plain, "--record-rate", "60", "--type-interval", "1200"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const DecodedVideo held = DecodeVideo(site, false), without = DecodeVideo(plain, false);
+    fs::remove(plain);
+    // The MP4's clock is a multiple of 60 Hz.
+    EXPECT_EQ(held.picture_time_base.den % (60 * held.picture_time_base.num), 0);
+    const std::string made_for = held.tags.count("made_for") ? held.tags.at("made_for") : "";
+    EXPECT_NE(made_for.find("held 1 s longer"), std::string::npos) << made_for;
+    EXPECT_EQ(held.tags.at("type_interval"), "1200 ms");
+    // A second more of the file: 60 steps of the same screen.
+    EXPECT_EQ(held.pts.size(), without.pts.size() + 60);
+    // The same music, 4.6 dB louder: its energy 2.88 times as much, give or take the coding.
+    double energy_held = 0, energy_without = 0;
+    for (const int16_t s : held.left)
+        energy_held += static_cast<double>(s) * s;
+    for (const int16_t s : without.left)
+        energy_without += static_cast<double>(s) * s;
+    ASSERT_GT(energy_without, 0);
+    EXPECT_NEAR(10 * std::log10(energy_held / energy_without), 4.6, 0.2);
 }
 
 // A stop signal in the middle ends the run with its code and a finished file: the sound
