@@ -491,6 +491,27 @@ bool VideoFile::EncodePending(bool last) {
     return true;
 }
 
+VideoFile::Playable VideoFile::ReadBack(const std::string& path) {
+    QuietLibraries();
+    Playable playable;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return playable;
+    const int picture = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) throw std::bad_alloc();
+    while (picture >= 0 && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == picture && packet->pts != AV_NOPTS_VALUE) {
+            ++playable.pictures;
+            playable.end = std::max(playable.end, av_rescale_q(packet->pts + packet->duration,
+                                                               format->streams[picture]->time_base,
+                                                               {1, 1'000'000'000}));
+        }
+        av_packet_unref(packet.get());
+    }
+    avformat_close_input(&format);
+    return playable;
+}
+
 void VideoFile::AddChapters(AVFormatContext* format, const std::vector<Chapter>& chapters) const {
     for (size_t i = 0; i < chapters.size(); ++i) {
         auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));

@@ -168,6 +168,15 @@ class VideoFile {
     // Why the last call failed.
     const std::string& Error() const { return error_; }
 
+    // What a player finds in the file at `path`, read back packet by packet: its pictures and
+    // the end of the last one, in nanoseconds from the file's start. For a file that failed,
+    // whose last packets may not have reached the disk whole.
+    struct Playable {
+        uint64_t pictures = 0;
+        int64_t end = 0;
+    };
+    static Playable ReadBack(const std::string& path);
+
   private:
     VideoFile() = default;
     bool Fail(const std::string& what, int code);

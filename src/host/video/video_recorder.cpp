@@ -592,9 +592,15 @@ std::optional<Recorder::Written> VideoRecorder::Wrote() const {
     struct stat status = {};
     if (stat(settings_.path.c_str(), &status) == 0)
         written.bytes = static_cast<uint64_t>(status.st_size);
-    // A file that failed was closed as far as it got: its clusters or fragments before the
-    // failure play.
     written.plays = true;
+    // A file that failed was closed as far as it got: what of it plays is what reached the
+    // disk whole, which a player finds by reading it.
+    if (failure_.Failed()) {
+        const VideoFile::Playable playable = VideoFile::ReadBack(settings_.path);
+        written.frames = playable.pictures;
+        written.span = static_cast<pc::Time>(playable.end);
+        written.plays = playable.pictures > 0;
+    }
     return written;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -90,6 +92,25 @@ TEST(LastLines, AreTrueOfTheFileLeftOnDisk) {
     const testing_support::DecodedVideo decoded = testing_support::DecodeVideo(video, false);
     const int said = std::stoi(match[2]) * 60 + std::stoi(match[3]);
     EXPECT_EQ(static_cast<int>(decoded.PictureSeconds()), said);
+
+    // A disk that fills: below the failure's own sentence, what is left of the file, which
+    // plays up to where the disk took no more.
+    run = testing_support::RunProgram(
+        {"--headless", "--keys", "y25", "--seed", "1", "--record", video}, [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {30'000'000, 30'000'000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    ASSERT_EQ(run.exit_code, kExitFailure) << run.err;
+    ASSERT_TRUE(std::regex_search(
+        run.err, match,
+        std::regex("intro: cannot write " + video + ": the disk took no more.*\n" +
+                   "intro: left on disk: " + video +
+                   R"( holds (\d+):(\d\d) of the show and plays\n$)")))
+        << run.err;
+    const int left = std::stoi(match[1]) * 60 + std::stoi(match[2]);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(static_cast<int>(testing_support::DecodeVideo(video, false).PictureSeconds()), left);
     std::filesystem::remove(video);
 }
 

@@ -365,10 +365,10 @@ TEST_F(VideoRecorderTest, AKilledRecordingPlaysUpToWithinItsBoundOfTheKill) {
     const struct {
         const char* extension;
         int frames;  // handed over before the kill
-        int bound;   // frames that may be lost: one lane of three threads
+        int bound;   // frames that may be lost: on three threads, one FFV1 lane or two x264 ones
     } cases[] = {
         {".mkv", 400, 70 + 70 + 4},
-        {".mp4", 700, 2 * 140 + 70 + 4},
+        {".mp4", 700, 3 * 140 + 70 + 4},
     };
     for (const auto& c : cases) {
         const std::string path = base.string() + c.extension;
