@@ -274,6 +274,11 @@ constexpr OptionRow kOptions[] = {
              "beside it win",
      .set = SetSwitch<&Options::for_video_site>,
      .with = kWithRecord},
+    {.name = "--louder",
+     .value = "",
+     .help = "raises the sound of --wav and --record 4.6 dB, as --for-video-site raises its "
+             ".mp4: to about -14 LUFS, its peak at -2 dB (default: the card's own level)",
+     .set = SetSwitch<&Options::louder>},
     {.name = "--stems",
      .value = "DIR",
      .help = "writes each card voice the music uses as DIR/voice-0.wav to voice-5.wav, and "

@@ -30,6 +30,7 @@ struct Options {
     int record_height = 0;
     int record_rate = 0;             // frames a second of the video; 0: every frame at its own time
     bool for_video_site = false;     // the video as sites take it best (app/video_site.h)
+    bool louder = false;             // --wav and --record raised as --for-video-site's .mp4
     std::string contact_sheet_path;  // empty: no contact sheet
     int contact_sheet_frames = 48;
     std::string stems_dir;       // empty: no stems

@@ -165,19 +165,23 @@ Recorders MakeRecorders(const Options& options, std::string& error,
             {"command_line", Printable(options.command_line)},
         };
         if (options.for_video_site) {
-            // Only a lossy file is made louder: a lossless one is the card's own output.
-            const bool lossy = VideoFormatOf(options.record_path) == VideoFormat::Mp4;
             settings.hold_answers = VideoSite::kAnswerHold;
-            if (lossy) settings.sound_gain_db = VideoSite::kSoundGainDb;
-            char gain[64];
-            std::snprintf(gain, sizeof gain, "; the sound raised %.1f dB", VideoSite::kSoundGainDb);
             settings.tags.emplace_back(
                 "made_for",
                 "a video site: " + std::to_string(options.record_rate) +
                     " frames a second; the screen with the last answer held 1 s longer and 1 s "
                     "of silence put in before the music, in this file only (the show's own "
-                    "timing goes straight on)" +
-                    (lossy ? gain : ""));
+                    "timing goes straight on)");
+        }
+        // A lossless master keeps the card's own level unless asked; the site's .mp4 is
+        // raised to the loudness sites play at.
+        const bool lossy = VideoFormatOf(options.record_path) == VideoFormat::Mp4;
+        if (options.louder || (options.for_video_site && lossy)) {
+            settings.sound_gain_db = VideoSite::kSoundGainDb;
+            char level[64];
+            std::snprintf(level, sizeof level, "raised %.1f dB from the card's own",
+                          VideoSite::kSoundGainDb);
+            settings.tags.emplace_back("sound_level", level);
         }
         settings.live = !options.headless;
         settings.say = std::move(say);
@@ -195,8 +199,9 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         Add<PngRecorder>(recorders, error, options.png_dir, options.frames);
     // The resampler is a seventh of the machine's time: it runs beside it.
     if (!options.wav_path.empty() && error.empty()) {
+        const double gain = options.louder ? VideoSite::kSoundGainDb : 0.0;
         Keep(recorders, error,
-             std::make_unique<SoundWorker>(std::make_unique<WavRecorder>(options.wav_path)));
+             std::make_unique<SoundWorker>(std::make_unique<WavRecorder>(options.wav_path, gain)));
     }
     if (video != nullptr && error.empty()) Keep(recorders, error, std::move(video));
     if (!options.contact_sheet_path.empty()) {

@@ -6,7 +6,7 @@
 
 namespace host {
 
-WavRecorder::WavRecorder(const std::string& path) : path_(path) {
+WavRecorder::WavRecorder(const std::string& path, double gain_db) : path_(path), gain_(gain_db) {
     wav_ = WavWriter::Open(path, failure_);
 }
 
@@ -48,6 +48,7 @@ void WavRecorder::Write() {
     const uint64_t from = std::max(first, record_from_);
     const uint64_t until = std::min(resampled_, record_until_);
     if (until <= from) return;
+    gain_.Apply(converted_.data() + 2 * (from - first), 2 * static_cast<size_t>(until - from));
     if (!wav_->Write(converted_.data() + 2 * (from - first), static_cast<size_t>(until - from),
                      failure_) &&
         failure_.empty()) {

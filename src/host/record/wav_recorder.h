@@ -9,6 +9,7 @@
 
 #include "host/record/recorder.h"
 #include "host/record/resampler.h"
+#include "host/record/sound_gain.h"
 #include "host/record/wav_writer.h"
 
 namespace host {
@@ -18,7 +19,7 @@ class WavRecorder : public Recorder {
     bool WantsPicture(uint64_t) const override { return false; }
     // Creates the file at once, so a path that cannot be written is found before the run;
     // Failure() says why not.
-    explicit WavRecorder(const std::string& path);
+    explicit WavRecorder(const std::string& path, double gain_db = 0);
 
     void TakeFrame(const pc::Frame&) override {}
     void TakeSamples(const AudioBlock& block) override;
@@ -49,6 +50,7 @@ class WavRecorder : public Recorder {
     bool skipping_ = false;
     bool took_ = false;  // sound has been recorded
     Resampler resampler_{WavWriter::kRate};
+    SoundGain gain_;
     std::vector<int16_t> converted_;
     std::string failure_;
 };

@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,7 +453,7 @@ bool VideoFile::WriteSound(const int16_t* samples, size_t frames) {
 }
 
 void VideoFile::RaiseSound(double decibels) {
-    sound_scale_ = static_cast<float>(std::pow(10.0, decibels / 20) / 32768);
+    gain_ = SoundGain(decibels);
 }
 
 bool VideoFile::EncodePending(bool last) {
@@ -469,17 +468,16 @@ bool VideoFile::EncodePending(bool last) {
         frame->sample_rate = kSoundRate;
         av_channel_layout_copy(&frame->ch_layout, &sound_->Context()->ch_layout);
         if (av_frame_get_buffer(frame.get(), 0) < 0) throw std::bad_alloc();
-        const int16_t* in = &pending_[used];
+        int16_t* in = &pending_[used];
+        gain_.Apply(in, 2 * count);
         if (frame->format == AV_SAMPLE_FMT_S16) {
             std::copy(in, in + 2 * count, reinterpret_cast<int16_t*>(frame->data[0]));
         } else {
             float* left = reinterpret_cast<float*>(frame->data[0]);
             float* right = reinterpret_cast<float*>(frame->data[1]);
-            // A gain chosen to leave the loudest moment below full scale; should a codec's
-            // own overshoot not, it is held there rather than wrapped.
             for (size_t i = 0; i < count; ++i) {
-                left[i] = std::clamp(in[2 * i] * sound_scale_, -1.0f, 1.0f);
-                right[i] = std::clamp(in[2 * i + 1] * sound_scale_, -1.0f, 1.0f);
+                left[i] = in[2 * i] / 32768.0f;
+                right[i] = in[2 * i + 1] / 32768.0f;
             }
         }
         frame->pts = samples_sent_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/record/sharp_scaler.h"
+#include "host/record/sound_gain.h"
 #include "host/shared/frame_image.h"
 #include "host/video/video_format.h"
 
@@ -149,8 +150,7 @@ class VideoFile {
     bool WritePicture(AVPacket* packet);
     // Stereo 16-bit samples at 48 kHz (L, R interleaved), after all written before.
     bool WriteSound(const int16_t* samples, size_t frames);
-    // The sound raised by `decibels` where the codec takes it as floating point (AAC); the
-    // lossless FLAC keeps every sample as it is.
+    // The sound raised by `decibels`, from here on.
     void RaiseSound(double decibels);
     // A part of the file by name, from `start` to `end` in nanoseconds of the file's time.
     struct Chapter {
@@ -191,7 +191,7 @@ class VideoFile {
     std::unique_ptr<Encoder> sound_;
     int picture_clock_ = kPictureTicksPerSecond;  // ticks a second of the pictures' times
     std::vector<int16_t> pending_;                // samples short of a whole sound frame
-    float sound_scale_ = 1.0f / 32768;            // from a 16-bit sample to the codec's
+    SoundGain gain_;
     int64_t samples_sent_ = 0;
     std::vector<PacketPtr> packets_;
     bool open_ = false;

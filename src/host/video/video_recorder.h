@@ -47,8 +47,7 @@ class VideoRecorder : public Recorder {
         // questions with their last answer) held this much longer, with as much silence, the
         // rest of the file that much later; 0: none.
         pc::Time hold_answers = 0;
-        // The sound of a lossy file raised by this many decibels; a lossless one keeps the
-        // card's own level.
+        // The sound raised by this many decibels (SoundGain); 0: the card's own level.
         double sound_gain_db = 0;
         int threads = 0;          // for encoding; 0: one for each processor this process may use
         size_t queue_frames = 0;  // that may wait for the encoders; 0: seconds of the show

@@ -544,6 +544,48 @@ TEST_F(VideoRecorderTest, ForAVideoSiteTheFileIsAtSixtyWithTheAnswerHeldAndLoude
     EXPECT_NEAR(10 * std::log10(energy_held / energy_without), 4.6, 0.2);
 }
 
+// --louder: the masters too, --wav and the lossless .mkv, each sample the card's raised by the
+// same 4.6 dB (1.698 times, to the nearest); without it they keep the card's own level.
+TEST_F(VideoRecorderTest, LouderRaisesTheMastersEachSampleByTheSameGain) {
+    const std::string video = base.string() + ".mkv", wav = base.string() + ".wav";
+    const std::string plain_video = base.string() + "-plain.mkv",
+                      plain_wav = base.string() + "-plain.wav";
+    const std::vector<std::string> common = {"--headless", "--keys",   "y25",  "--seed",
+                                             "1",          "--frames", "0-600"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), common.begin(), common.end());
+        return more;
+    };
+    ASSERT_EQ(
+        testing_support::RunProgram(with({"--record", video, "--wav", wav, "--louder"})).exit_code,
+        0);
+    ASSERT_EQ(
+        testing_support::RunProgram(with({"--record", plain_video, "--wav", plain_wav})).exit_code,
+        0);
+    const DecodedVideo raised = DecodeVideo(video, false), card = DecodeVideo(plain_video, false);
+    EXPECT_EQ(raised.tags.at("sound_level"), "raised 4.6 dB from the card's own");
+    EXPECT_EQ(card.tags.count("sound_level"), 0u);
+    const std::string raised_wav = testing_support::TakeFile(wav),
+                      card_wav = testing_support::TakeFile(plain_wav);
+    fs::remove(plain_video);
+    ASSERT_EQ(raised.left.size(), card.left.size());
+    ASSERT_EQ(raised_wav.size(), card_wav.size());
+    const double gain = std::pow(10.0, 4.6 / 20);
+    size_t heard = 0;
+    for (size_t i = 0; i < card.left.size(); ++i) {
+        ASSERT_NEAR(raised.left[i], card.left[i] * gain, 1.0) << i;
+        heard += card.left[i] != 0;
+    }
+    EXPECT_GT(heard, 48000u);  // the music had begun
+    for (size_t at = 44; at + 1 < card_wav.size(); at += 2) {
+        const auto sample = [](const std::string& bytes, size_t i) {
+            return static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                        static_cast<uint8_t>(bytes[i + 1]) << 8);
+        };
+        ASSERT_NEAR(sample(raised_wav, at), sample(card_wav, at) * gain, 1.0) << at;
+    }
+}
+
 // A stop signal in the middle ends the run with its code and a finished file: the sound
 // as long as the pictures.
 TEST_F(VideoRecorderTest, AStopSignalLeavesAFinishedFile) {
