@@ -242,11 +242,17 @@ void Vga::WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count) {
 void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
     picture_changed_ = true;
     const uint32_t fill = value * 0x01010101u & write_mask_;
-    // `words` words from index `first` of one quarter of the memory, wrapping inside it.
-    const auto fill_words = [this, fill](uint32_t quarter, uint32_t first, uint32_t words) {
-        for (uint32_t k = 0; k < words; ++k) {
-            uint32_t& word = planes_[quarter << 14 | ((first + k) & 0x3FFF)];
-            word = (word & ~write_mask_) | fill;
+    const uint32_t keep = ~write_mask_;
+    // `words` words from index `first` of one quarter of the memory, wrapping inside it: in
+    // runs up to the wrap, each a plain loop over adjacent words that the compiler vectorises.
+    const auto fill_words = [this, fill, keep](uint32_t quarter, uint32_t first, uint32_t words) {
+        uint32_t* const base = planes_.data() + (quarter << 14);
+        for (first &= 0x3FFF; words > 0; first = 0) {
+            const uint32_t n = std::min(words, 0x4000 - first);
+            uint32_t* const run = base + first;
+            for (uint32_t k = 0; k < n; ++k)
+                run[k] = (run[k] & keep) | fill;
+            words -= n;
         }
     };
     if (!chain4_) {
