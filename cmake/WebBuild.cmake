@@ -29,7 +29,7 @@ target_include_directories(intro_web PRIVATE src)
 # The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
 target_compile_options(intro_web PRIVATE -fexceptions)
 set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount
-    _web_plan _web_verify _malloc _free)
+    _web_lengthen_lead _web_plan _web_verify _malloc _free)
 list(JOIN web_exports "," web_exports)
 set(module_options
     -fexceptions

@@ -3,7 +3,7 @@
 // help line's words about them.
 
 import * as clock from './clock.js';
-import {help} from './messages.js';
+import {help, say} from './messages.js';
 import * as picture from './picture.js';
 import * as show from './show.js';
 import * as sound from './sound.js';
@@ -74,6 +74,23 @@ function togglePause() {
   $('pause').title = state.paused ? 'Resume (Space)' : 'Pause (Space)';
   update();
 }
+
+// Without its sound playing, a hidden tab gets no time at all (no display frames, timers held
+// back): the show pauses until the tab is shown again, and says so in the tab's title.
+let pausedWhileHidden = false;
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden && state.phase === 'playing' && !state.paused && !sound.playing()) {
+    togglePause();
+    pausedWhileHidden = true;
+    document.title = `${document.title} (paused)`;
+    say('Paused while the tab was hidden: without its sound a hidden page gets no time to play.');
+  } else if (!document.hidden && pausedWhileHidden) {
+    pausedWhileHidden = false;
+    document.title = document.title.replace(/ \(paused\)$/, '');
+    say('');
+    if (state.paused) togglePause();
+  }
+});
 
 // While paused: the next frame, and the sound that goes with it left out.
 function step() {
@@ -212,8 +229,8 @@ $('again').onclick = () => {
   asked = answered = false;
   againListener();
 };
-picture.canvas.addEventListener('dblclick', toggleFullscreen);
-picture.canvas.addEventListener('click', startSound);
+picture.stage.addEventListener('dblclick', toggleFullscreen);
+picture.stage.addEventListener('click', startSound);
 
 // On a touch screen, the keys the questions take.
 const touch = $('touch');

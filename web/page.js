@@ -59,7 +59,6 @@ if (typeof WebAssembly !== 'object') {
                                      printErr: (t) => console.error(t)})
       .then((module) => {
         loaded(module);
-        picture.fit();
         start();
       }, (error) => fail(`The show did not load: ${error.message || error}`));
   document.body.appendChild(script);

@@ -58,8 +58,8 @@ export const calls = {
     picture.enqueue({slot, width, height, number, picture: pictureNumber,
                      at: clock.fromPerformance(showAt) + sound.delay()});
   },
-  sound(samples, rateMillihertz) {
-    sound.take(samples, rateMillihertz);
+  sound(samples, rateMillihertz, first) {
+    sound.take(samples, rateMillihertz, first);
   },
   console(text) {
     state.consoleText += text;
@@ -103,13 +103,29 @@ export function keepTicking() {
   requestAnimationFrame(tick);
 }
 
+// The show's turn: the frame due onto the canvas (or passed over while no one can see it), and
+// the machine on to where the clock is.
+function turn() {
+  if (state.paused) return;
+  picture.showDue(clock.now());
+  wake(Wait.Frame);
+}
+
 function tick() {
   ticking = false;
-  if (!state.paused) {
-    picture.showDue(clock.now());
-    wake(Wait.Frame);
-  }
+  turn();
   const resting = picture.queued() === 0 &&
                   (state.phase === 'ended' || (waiting && waiting.why === Wait.Key));
   if (!state.paused && !resting) keepTicking();
 }
+
+// A hidden tab gets no display frames, but its sound plays on: the worklet's reports, as it
+// asks for more, give the show its turns then, and the picture is drawn again where the sound
+// is once the tab is shown.
+sound.onReport(() => {
+  if (document.hidden) turn();
+});
+document.addEventListener('visibilitychange', () => {
+  picture.setDrawing(!document.hidden);
+  if (!document.hidden) keepTicking();
+});

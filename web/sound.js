@@ -3,13 +3,61 @@
 
 import {say} from './messages.js';
 import {state} from './state.js';
+import {intro} from './wasm.js';
 
 let audio = null;  // {context, node, gain, rate, waiting}
 let volume = 1;
 let muted = false;
 let lastRate = 44100000;
-let outgoing = [];  // blocks made since the last post: [left, right]
+let outgoing = [];  // blocks made since the last post: {left, right, first}
 const kMostWaiting = 2;  // seconds of sound kept while the worklet starts
+
+// How much sound the worklet should still hold at its emptiest, in milliseconds. Whenever it
+// held less while the show played, the page was late (busy, or given less time): the machine
+// then runs that much further ahead of the clock, and as much again as a gap lasted (up to
+// the most that src/web/page_show.cpp allows), so that the next delay as long leaves no gap.
+// The lead only grows: a page late once is late again.
+const kMargin = 100;
+state.lead = 0;           // ms the machine runs ahead, once the sound has started
+state.lowest = 0;         // ms the worklet held at its emptiest in its last report
+state.level = 0;          // the root mean square of what it played then, full scale 1
+
+let reportListener = () => {};
+// `listener()` hears each of the worklet's reports, some 37 a second while the sound plays:
+// the clock of a page whose tab is hidden.
+export function onReport(listener) {
+  reportListener = listener;
+}
+
+// What the worklet says while it plays.
+function heard(data) {
+  if (data.captured) {
+    const resolve = captures.shift();
+    if (resolve) resolve({first: data.captured.first, samples: Array.from(data.captured.samples)});
+    return;
+  }
+  state.played = data.played;
+  state.underruns = data.underruns;
+  state.level = data.level;
+  if (data.lowest >= 0 && audio) {
+    const ms = (frames) => 1000 * frames / audio.context.sampleRate;
+    state.lowest = ms(data.lowest);
+    const late = state.phase === 'playing' && state.lowest < kMargin;
+    if (intro) state.lead = intro._web_lengthen_lead(late ? kMargin - state.lowest + ms(data.starved) : 0);
+  }
+  reportListener();
+}
+
+// For the tests: the next `frames` frames the worklet plays, as the card's 16-bit samples
+// (interleaved stereo) and where they begin in its output, to hold them to the show's digests.
+const captures = [];
+function hear(frames) {
+  return new Promise((resolve) => {
+    captures.push(resolve);
+    tell({capture: frames});
+  });
+}
+state.hear = hear;
 
 // Says why there will be no sound, where the browser cannot play it at all.
 export function checkAvailable() {
@@ -67,10 +115,7 @@ function open(rateMillihertz) {
     if (audio !== opened) return;
     opened.node = new AudioWorkletNode(c, 'intro-sound',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
-    opened.node.port.onmessage = (event) => {
-      state.played = event.data.played;
-      state.underruns = event.data.underruns;
-    };
+    opened.node.port.onmessage = (event) => heard(event.data);
     opened.node.connect(opened.gain);
     for (const block of opened.waiting) post(opened, block);
     opened.waiting = [];
@@ -84,24 +129,32 @@ function open(rateMillihertz) {
   if (c.state !== 'running' && !state.paused) c.resume().catch(() => {});
 }
 
-// The blocks as one, for one message to the worklet.
+// The blocks as few, one for each run of the card's frames without a break between them
+// (there is one where a skip cut the sound), for as few messages to the worklet.
 function joined(blocks) {
-  if (blocks.length === 1) return blocks[0];
-  let frames = 0;
-  for (const [left] of blocks) frames += left.length;
-  const left = new Float32Array(frames);
-  const right = new Float32Array(frames);
-  let at = 0;
-  for (const [l, r] of blocks) {
-    left.set(l, at);
-    right.set(r, at);
-    at += l.length;
+  const runs = [];
+  for (let i = 0; i < blocks.length;) {
+    let frames = blocks[i].left.length;
+    let j = i + 1;
+    while (j < blocks.length && blocks[j].first === blocks[i].first + frames) frames += blocks[j++].left.length;
+    if (j === i + 1) {
+      runs.push(blocks[i]);
+    } else {
+      const left = new Float32Array(frames);
+      const right = new Float32Array(frames);
+      for (let at = 0, k = i; k < j; at += blocks[k++].left.length) {
+        left.set(blocks[k].left, at);
+        right.set(blocks[k].right, at);
+      }
+      runs.push({left, right, first: blocks[i].first});
+    }
+    i = j;
   }
-  return [left, right];
+  return runs;
 }
 
-function post(target, [left, right]) {
-  target.node.port.postMessage({left, right}, [left.buffer, right.buffer]);
+function post(target, block) {
+  target.node.port.postMessage(block, [block.left.buffer, block.right.buffer]);
 }
 
 function tell(message) {
@@ -115,8 +168,9 @@ export function start() {
   return true;
 }
 
-// Samples the show has made, interleaved stereo 16-bit at the card's rate.
-export function take(samples, rateMillihertz) {
+// Samples the show has made, interleaved stereo 16-bit at the card's rate, the first of them
+// the card's frame `first` since power-on.
+export function take(samples, rateMillihertz, first) {
   lastRate = rateMillihertz;
   if (!audio) return;
   if (audio.rate !== rateMillihertz) {
@@ -130,7 +184,7 @@ export function take(samples, rateMillihertz) {
     left[i] = samples[2 * i] / 32768;
     right[i] = samples[2 * i + 1] / 32768;
   }
-  outgoing.push([left, right]);
+  outgoing.push({left, right, first});
 }
 
 // Blocks go to the worklet together, once each time the show hands the page its thread.
@@ -140,12 +194,12 @@ export function flush() {
     return;
   }
   if (audio.node) {
-    post(audio, joined(outgoing));
+    for (const block of joined(outgoing)) post(audio, block);
   } else {
     audio.waiting.push(...outgoing);
     let seconds = 0;
-    for (const [left] of audio.waiting) seconds += left.length / audio.context.sampleRate;
-    while (seconds > kMostWaiting) seconds -= audio.waiting.shift()[0].length / audio.context.sampleRate;
+    for (const {left} of audio.waiting) seconds += left.length / audio.context.sampleRate;
+    while (seconds > kMostWaiting) seconds -= audio.waiting.shift().left.length / audio.context.sampleRate;
   }
   outgoing = [];
 }
@@ -194,4 +248,10 @@ export function toggleMute() {
 
 export function isMuted() {
   return muted;
+}
+
+// Whether the worklet is playing, and so asks for the show's sound by itself.
+export function playing() {
+  return audio !== null && audio.node !== null && audio.context.state === 'running' &&
+         state.sound === 'on';
 }

@@ -56,6 +56,12 @@ EMSCRIPTEN_KEEPALIVE void web_discount(double milliseconds) {
     if (show) show->Discount(milliseconds);
 }
 
+// The machine `milliseconds` further ahead of the clock, the sound the page keeps queued that
+// much longer; returns how far ahead it runs (0 without a show).
+EMSCRIPTEN_KEEPALIVE double web_lengthen_lead(double milliseconds) {
+    return show ? show->LengthenLead(milliseconds) : 0;
+}
+
 // The window's scaling plan for a frame of `width` x `height` in a canvas of `canvas_width` x
 // `canvas_height`: into `plan`, the prescaled width and height, the target's x, y, width and
 // height, and 1 when the last step is linear.

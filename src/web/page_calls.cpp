@@ -10,9 +10,10 @@ EM_JS(void, page_frame, (int slot, int width, int height, double number, double 
     Module.page.frame(slot, width, height, number, picture, show_at);
 });
 
-EM_JS(void, page_sound, (const int16_t* samples, size_t frames, uint32_t rate_millihertz), {
+EM_JS(void, page_sound, (const int16_t* samples, size_t frames, uint32_t rate_millihertz,
+                         double card_frame), {
     Module.page.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2),
-                      rate_millihertz >>> 0);
+                      rate_millihertz >>> 0, card_frame);
 });
 
 EM_JS(void, page_console, (const char* text, size_t length), {

@@ -21,8 +21,10 @@ extern "C" {
 // its picture, `width` x `height`, waits in slot `slot` for web_rgba, and is the picture of
 // frame `picture` (an earlier one when nothing on the screen has changed since).
 void page_frame(int slot, int width, int height, double number, double picture, double show_at);
-// Stereo 16-bit frames that are heard, at the card's output rate.
-void page_sound(const int16_t* samples, size_t frames, uint32_t rate_millihertz);
+// Stereo 16-bit frames that are heard, at the card's output rate; `card_frame` is where the
+// first of them is in everything the card has put out since power-on (heard or not), so that
+// a test can find them in the show's digests.
+void page_sound(const int16_t* samples, size_t frames, uint32_t rate_millihertz, double card_frame);
 // The text the show writes to DOS standard output or standard error.
 void page_console(const char* text, size_t length);
 // An effect of the show begins.

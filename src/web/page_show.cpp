@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -20,10 +21,13 @@
 namespace web {
 namespace {
 
-// How far the machine runs ahead of the clock: the sound queued for the worklet. The page runs
-// the machine once a display frame (16.7 ms at 60 Hz); a page busy drawing or collecting its
-// garbage for longer than the rest of this lead leaves a gap in the sound.
-constexpr auto kLead = std::chrono::milliseconds(100);
+// How far the machine runs ahead of the clock at first and at the most: the sound queued for
+// the worklet. The page runs the machine once a display frame (16.7 ms at 60 Hz), or as
+// the sound asks while no frames are displayed; a page busy drawing or collecting its garbage
+// for longer than the rest of the lead leaves a gap in the sound, so the page lengthens the
+// lead when it finds itself late. Keys reach the machine this much ahead of what is seen.
+constexpr double kFirstLead = 150;
+constexpr double kMostLead = 500;
 // The player reads its first row a third of a second into the first effect when the card is
 // where the show's answers put it; a second in without one, it is not there.
 constexpr uint64_t kFramesToFirstRow = 70;
@@ -51,7 +55,8 @@ void ToRgba(const host::FrameImage& image, std::vector<uint8_t>& rgba) {
 
 }  // namespace
 
-PageShow::PageShow(const Address& address) : address_(address), pacer_(true, address.from) {}
+PageShow::PageShow(const Address& address)
+    : address_(address), pacer_(true, address.from), lead_(kFirstLead) {}
 
 pc::MachineHooks PageShow::MakeHooks() {
     pc::MachineHooks hooks;
@@ -69,10 +74,14 @@ pc::MachineHooks PageShow::MakeHooks() {
     hooks.song_position = [this](const pc::SongPosition&) { music_heard_ = true; };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
-        pacer_.Split({samples, frames, rate_millihertz, time, machine_->gus()},
+        pacer_.Split({samples, frames, rate_millihertz, time, machine_->gus(), card_frames_},
                      [](const host::AudioBlock& part, bool heard) {
-                         if (heard) page_sound(part.samples, part.frames, part.rate_millihertz);
+                         if (heard) {
+                             page_sound(part.samples, part.frames, part.rate_millihertz,
+                                        static_cast<double>(part.card_frame));
+                         }
                      });
+        card_frames_ += frames;
     };
     return hooks;
 }
@@ -137,8 +146,9 @@ void PageShow::OnFrame(const pc::Frame& frame) {
             Post(frame, emscripten_get_now() + Milliseconds(*until));
             posted = true;
         }
-        if (*until <= kLead) return;
-        page_wait(static_cast<int>(Wait::Frame), Milliseconds(*until - kLead));
+        const double ahead = Milliseconds(*until);
+        if (ahead <= lead_) return;
+        page_wait(static_cast<int>(Wait::Frame), ahead - lead_);
     }
 }
 
@@ -156,6 +166,11 @@ bool PageShow::OnKeyWait() {
 
 void PageShow::Key(uint16_t bios_key) {
     if (machine_) machine_->keyboard().Push(bios_key);
+}
+
+double PageShow::LengthenLead(double milliseconds) {
+    lead_ = std::clamp(lead_ + milliseconds, kFirstLead, kMostLead);
+    return lead_;
 }
 
 void PageShow::Discount(double milliseconds) {

@@ -33,6 +33,9 @@ class PageShow {
     void SkipToNextEffect() { pacer_.SkipToNextEffect(); }
     // The page held the show (a pause) this long, or gave it this much more (a step: negative).
     void Discount(double milliseconds);
+    // The machine runs this many milliseconds further ahead of the clock from now on (up to
+    // the most that page_show.cpp allows); returns how far ahead it runs.
+    double LengthenLead(double milliseconds);
 
   private:
     pc::MachineHooks MakeHooks();
@@ -40,10 +43,10 @@ class PageShow {
     void Post(const pc::Frame& frame, double show_at);
     bool OnKeyWait();
 
-    // The pictures handed to the page and not yet shown: the machine runs at most kLead and the
-    // sound's latency ahead, about a dozen frames, so a slot is written again only long after
-    // the page has shown its picture or passed over it.
-    static constexpr int kSlots = 32;
+    // The pictures handed to the page and not yet shown: the machine runs at most the longest
+    // lead and the sound's latency ahead, some forty frames, so a slot is written again only
+    // after the page has shown its picture or passed over it.
+    static constexpr int kSlots = 64;
 
     Address address_;
     host::Pacer pacer_;
@@ -65,6 +68,9 @@ class PageShow {
     bool music_heard_ = false;
     std::optional<uint64_t> music_check_at_;
     bool music_looked_ = false;
+    double lead_;  // milliseconds
+    // Frames the card has put out since power-on.
+    size_t card_frames_ = 0;
 };
 
 }  // namespace web

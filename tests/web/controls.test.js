@@ -24,7 +24,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const disabled = (page) => page.evaluate(() => Object.fromEntries(
     ['pause', 'step', 'next'].map((id) => [id, document.getElementById(id).disabled])));
 const visible = (page, id) => page.$eval(`#${id}`, (e) => e.getClientRects().length > 0);
-const canvasBox = (page) => page.$eval('#screen', (c) => `${c.clientWidth}x${c.clientHeight}`);
+// The picture as laid out: the canvas holds it enlarged by whole factors, and a transform
+// scales it to its place.
+const canvasBox = (page) => page.$eval('#screen', (c) => {
+  const r = c.getBoundingClientRect();
+  return `${Math.round(r.width)}x${Math.round(r.height)}`;
+});
 
 test('"Play with music" answers y, 2, 5 on the PC, and the bar\'s controls wake once the show plays', async () => {
   const page = await open(browser, `${site.url}?seed=1`);

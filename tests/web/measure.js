@@ -1,7 +1,8 @@
 // Measures the page (not a test): what it transfers gzipped, how soon the first question is
-// drawn, how fast ?verify runs, and how much of a core the page's renderer process takes
-// while the show plays. Medians of several runs; run it as `node tests/web/measure.js [RUNS]`
-// after scripts/web.
+// drawn, how fast ?verify runs, and how much of a core the page takes while the maze walk
+// plays (its renderer, the GPU process, which composites even without a GPU, and the audio
+// service). Medians of several runs; run it as `node tests/web/measure.js [RUNS]` (10 by
+// default) after scripts/web.
 'use strict';
 
 const fs = require('node:fs');
@@ -9,7 +10,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const {siteDir, serve, launch, open, until} = require('./site.js');
 
-const runs = Number(process.argv[2] || 5);
+const runs = Number(process.argv[2] || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -24,13 +25,16 @@ function cpuSeconds(pid) {
   return (Number(fields[11]) + Number(fields[12])) / 100;  // utime, stime in clock ticks
 }
 
-// The renderer process of the browser that shows one page.
-function rendererPid(browser) {
-  const pids = [];
+// Every process of a browser showing one page, by its type: the renderers (the page's and
+// idle ones), the GPU process, which composites even without a GPU, the utilities and the
+// browser itself, where headless Chromium runs its audio service.
+function browserPids(browser) {
+  const pids = [{pid: browser.process().pid, type: 'browser'}];
   const walk = (pid) => {
     for (const child of fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean)) {
       const command = fs.readFileSync(`/proc/${child}/cmdline`, 'utf8');
-      if (command.includes('--type=renderer') && !command.includes('--extension-process')) pids.push(child);
+      const type = (command.match(/--type=([a-z-]+)/) || [, 'other'])[1];
+      if (type !== 'zygote') pids.push({pid: child, type});
       walk(child);
     }
   };
@@ -78,14 +82,19 @@ function rendererPid(browser) {
         const page = await open(browser, `${site.url}?seed=1`);
         await until(page, (s) => s.phase === 'waiting');
         for (const key of ['y', '2', '5']) await page.keyboard.press(key);
-        await until(page, (s) => s.sound === 'on' && s.framesShown > 30, 10000).catch(async (e) => { console.log(await page.evaluate(() => JSON.stringify(window.introPage))); throw e; });
-        const pids = rendererPid(browser);
-        const before = pids.map(cpuSeconds);
+        await until(page, (s) => s.sound === 'on' && s.framesShown > 30, 10000);
+        const pids = browserPids(browser);
+        const before = pids.map(({pid}) => cpuSeconds(pid));
         const begin = performance.now();
         await sleep(10000);
         const seconds = (performance.now() - begin) / 1000;
-        const used = pids.map(cpuSeconds).reduce((sum, t, j) => sum + t - before[j], 0);
-        return 100 * used / seconds;
+        const used = {all: 0};
+        pids.forEach(({pid, type}, j) => {
+          const percent = 100 * (cpuSeconds(pid) - before[j]) / seconds;
+          used[type] = (used[type] || 0) + percent;
+          used.all += percent;
+        });
+        return used;
       }));
     }
   } finally {
@@ -94,6 +103,9 @@ function rendererPid(browser) {
   console.log(`first question drawn: ${median(firsts).toFixed(0)} ms after the page began to load`);
   console.log(`?verify: ${median(verifies).toFixed(2)} s for 274.2 s of show, ` +
               `${(274.2 / median(verifies)).toFixed(0)}x real time`);
-  console.log(`while playing: the renderer takes ${median(cpu).toFixed(1)} % of one core`);
+  const of = (type) => median(cpu.map((used) => used[type] || 0)).toFixed(1);
+  console.log(`while playing: the browser's processes take ${of('all')} % of one core ` +
+              `(renderers ${of('renderer')}, GPU ${of('gpu-process')}, browser and audio ${of('browser')}, ` +
+              `utilities ${of('utility')})`);
   console.log(`(medians of ${runs} runs)`);
 })();

@@ -1,6 +1,6 @@
-// The page as a user meets it: the first question drawn as the native program draws it, the
-// questions answered by keys, the sound reaching the worklet without a gap, pause, and what a
-// bad address says.
+// The page as a user meets it: the questions answered by keys, pause, what a bad address says,
+// fullscreen, the touch screen's keys and the end of the show. (The picture and the sound are
+// held to the native program's in picture.test.js and sound.test.js.)
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -21,57 +21,6 @@ after(async () => {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The canvas's pixels, and the native frame's drawn by the page's own plan at the same size,
-// both as arrays of RGBA.
-async function canvasAndNative(page, png) {
-  return page.evaluate(async (base64) => {
-    const screen = document.getElementById('screen');
-    const read = (c) => Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
-    const frame = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-    frame.drawImage(bitmap, 0, 0);
-    const image = frame.getImageData(0, 0, bitmap.width, bitmap.height);
-    const expected = document.createElement('canvas');
-    expected.width = screen.width;
-    expected.height = screen.height;
-    window.introPage.drawOn(expected.getContext('2d'), image);
-    return {width: screen.width, height: screen.height, canvas: read(screen), native: read(expected)};
-  }, png.toString('base64'));
-}
-
-test('the page loads without an error and draws the first question as the native program does', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
-  await until(page, (s) => s.phase === 'waiting');
-  await sleep(200);
-  assert.deepEqual(page.errors, []);
-  // The native frame 0 has the first question answered: the prompt before the answer is the
-  // same text in the same cells, the cursor and the answer not.
-  const {width, height, canvas, native: expected} =
-      await canvasAndNative(page, native.framePng('y25', 0));
-  // 4:3 in the canvas, centred, black bars: 11 of the 80 columns and 1 of the 25 rows of text.
-  const pictureWidth = Math.min(width, Math.floor(height * 4 / 3));
-  const pictureHeight = Math.min(height, Math.floor(width * 3 / 4));
-  const left = Math.floor((width - pictureWidth) / 2);
-  const top = Math.floor((height - pictureHeight) / 2);
-  const right = left + Math.floor(pictureWidth * 11 / 80);
-  const bottom = top + Math.floor(pictureHeight / 25);
-  let lit = 0;
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const i = 4 * (y * width + x);
-      const inPrompt = x >= left && x < right && y >= top && y < bottom;
-      if (inPrompt) {
-        assert.deepEqual(canvas.slice(i, i + 3), expected.slice(i, i + 3), `pixel ${x}, ${y}`);
-        if (canvas[i] > 0) lit++;
-      } else if (x < left || x >= left + pictureWidth) {
-        assert.deepEqual(canvas.slice(i, i + 3), [0, 0, 0], `the bar at ${x}, ${y}`);
-      }
-    }
-  }
-  assert.ok(lit > 100, 'the prompt is drawn');
-  await page.close();
-});
-
 test('typing y, 2, 5 gives the dialogue of the native program, and then the show plays with sound', async () => {
   const page = await open(browser, `${site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
@@ -83,14 +32,6 @@ test('typing y, 2, 5 gives the dialogue of the native program, and then the show
   const expected = native.run(['--headless', '--seed', '1', '--keys', 'y25']).stdout;
   const text = await page.evaluate(() => window.introPage.consoleText);
   assert.equal(text.replace(/\r\n/g, '\n').trimEnd(), expected.trimEnd());
-
-  // Five seconds of sound reach the worklet, with no gap.
-  const begin = await page.evaluate(() => ({played: window.introPage.played, rate: window.introPage.soundRate}));
-  assert.equal(begin.rate, 38587.5, 'the context runs at the card\'s rate');
-  await sleep(5000);
-  const end = await page.evaluate(() => window.introPage);
-  assert.ok(end.played - begin.played >= 4.5 * begin.rate, `${end.played - begin.played} frames played`);
-  assert.equal(end.underruns, 0);
 
   // Paused, the frame holds; resumed, the show goes on.
   await page.keyboard.press('F9');
@@ -142,7 +83,7 @@ test('?from starts at its effect with the keys of ?keys, and F2 goes on to the n
   // The button makes the picture fill the screen; a double-click on it gives the page back.
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
-  await page.waitForFunction(() => document.getElementById('screen').height === window.innerHeight);
+  await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().height === window.innerHeight);
   await page.mouse.click(400, 300, {clickCount: 2});
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(page.errors, []);
@@ -172,6 +113,8 @@ test('the closing screens play to the last frame, with their sound and no gap, a
   const page = await open(browser, `${site.url}?seed=1&keys=y25&from=closing-screens`);
   await until(page, (s) => s.phase === 'playing');
   await page.click('#screen');  // the browser's leave to play sound
+  await until(page, (s) => s.sound === 'on' && s.played > 0);
+  native.checkPlayed('y25', await native.heard(page, 3 * 4096));
   await until(page, (s) => s.phase === 'ended' && s.exitCode === 0, 120000);
   const last = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout
       .match(/^closing-screens\s+\d+\s+(\d+)/m)[1];
@@ -179,6 +122,7 @@ test('the closing screens play to the last frame, with their sound and no gap, a
   const s = await page.evaluate(() => window.introPage);
   assert.equal(s.sound, 'on');
   assert.equal(s.underruns, 0);
+  assert.ok(s.played > 10 * s.soundRate, `${s.played} frames played`);
   assert.match(await page.$eval('#help', (h) => h.textContent), /The show has ended/);
   assert.deepEqual(page.errors, []);
   await page.close();

@@ -42,15 +42,17 @@ function serve(dir = siteDir) {
   });
 }
 
-async function launch() {
+// `asUsers`: with Chromium's own treatment of a hidden tab (its timers held back, its renderer
+// given less time), for the tests of a hidden page; else the page runs at the display's pace
+// also when no one looks at it.
+async function launch({asUsers = false} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile}`, '--window-size=800,640',
-    // The page runs at the display's pace also when no one looks at it.
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   ];
+  if (!asUsers) args.push('--disable-background-timer-throttling', '--disable-renderer-backgrounding');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
