@@ -111,10 +111,15 @@ TEST(WindowManager, AWindowItNeverShowsIsSaidAndTheRunGoesOnUntilStopped) {
 
 // With the server grabbed, every request of the run's that waits for a reply waits for good:
 // the main loop, in one, cannot see the signal, and the display watch ends the run instead.
-TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
+// With a display that answers, the main loop ends it, and the watch keeps out.
+TEST(WindowManager, AStopSignalEndsAWindowRunWhetherItsDisplayAnswersOrNot) {
     if (!HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    const struct {
+        int signal;
+        bool grabbed;
+    } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGTERM, false}};
+    for (const auto [signal, grabbed] : cases) {
+        SCOPED_TRACE(std::string(strsignal(signal)) + (grabbed ? ", server grabbed" : ""));
         Xvfb server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         ::Display* grabber = XOpenDisplay(server.Display().c_str());
@@ -133,8 +138,10 @@ TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
                            WaitFor([&] {
                                return HasWindow(server.Display()) && FileSize(wav) > 44 + 48000 * 4;
                            });
-                           XGrabServer(grabber);
-                           XSync(grabber, False);
+                           if (grabbed) {
+                               XGrabServer(grabber);
+                               XSync(grabber, False);
+                           }
                            // The show goes on without the display: half a second more of it.
                            const size_t grabbed_at = FileSize(wav);
                            WaitFor([&] { return FileSize(wav) > grabbed_at + 48000 * 2; });
@@ -143,8 +150,9 @@ TEST(WindowManager, AStopSignalEndsARunWhoseDisplayStoppedAnswering) {
         XCloseDisplay(grabber);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 128 + signal) << run.err;
-        EXPECT_NE(run.err.find("intro: the display does not answer; ending the run\n"),
-                  std::string::npos)
+        EXPECT_EQ(run.err.find("intro: the display does not answer; ending the run\n") !=
+                      std::string::npos,
+                  grabbed)
             << run.err;
         EXPECT_TRUE(WavWhole(wav));
         const tcflag_t kept = ECHO | ICANON;
