@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -156,40 +157,45 @@ constexpr double kGapsPerTenSeconds = 10;
 #else
 constexpr double kGapsPerTenSeconds = 5;
 #endif
-// What the program's threads have had of the processors: the time they ran, the time they
-// were ready to run and waited for one, and how many times they were given one (the kernel's
-// schedstat).
-struct ProcessorTimes {
-    double ran_ns = 0, waited_ns = 0, slices = 0;
-};
-ProcessorTimes ProcessorTimesOf(pid_t pid) {
-    ProcessorTimes times;
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        double ran = 0, waited = 0, slices = 0;
-        if (std::ifstream(task.path() / "schedstat") >> ran >> waited >> slices) {
-            times.ran_ns += ran;
-            times.waited_ns += waited;
-            times.slices += slices;
-        }
-    }
-    return times;
-}
+// How long the machine keeps a thread of the program's priority from running once it is due:
+// a thread of the test's own, at that priority, sleeps a millisecond at a time and notes by how
+// much it wakes late, the longest of all. The program's audio and machine threads are held
+// back as long; past kMostHeldBack the sound's timing is the machine's, not the program's,
+// and cannot be judged.
+class HeldBack {
+  public:
+    static constexpr auto kMostHeldBack = std::chrono::milliseconds(10);
 
-// Whether the sound's timing can be judged between two looks at the program's threads: not
-// when, ready to run, they waited for a processor half a millisecond on average, a machine
-// that starves them (the sound server's 21 ms are then soon lost at one wait or another).
-// A busy machine that still gives them a processor at once (a load of 25 on 15 cores left
-// them 20 us on average) is judged. Empty when it can be; else the reason.
-std::string Starved(const ProcessorTimes& before, const ProcessorTimes& after) {
-    const double slices = after.slices - before.slices;
-    if (slices <= 0) return "the program's use of the processors could not be read";
-    const double wait_us = (after.waited_ns - before.waited_ns) / slices / 1000;
-    if (wait_us < 500) return {};
-    return "the program's threads waited " + std::to_string(static_cast<int>(wait_us)) +
-           " us on average for a processor";
-}
+    HeldBack()
+        : thread_([this] {
+              (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
+              while (!stop_) {
+                  const auto asleep = std::chrono::steady_clock::now();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const auto late =
+                      std::chrono::steady_clock::now() - asleep - std::chrono::milliseconds(1);
+                  if (late > longest_) longest_ = late;
+              }
+          }) {}
+    ~HeldBack() { Stop(); }
+
+    // Empty when the machine let the program run; else why the timing cannot be judged.
+    std::string Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(longest_).count();
+        if (longest_ <= kMostHeldBack) return {};
+        return "the machine held a thread of the program's priority back " + std::to_string(ms) +
+               " ms at once";
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::chrono::steady_clock::duration longest_{};
+    std::thread thread_;
+};
 
 bool CanRunWindows() {
     return HaveProgram("Xvfb") && HaveProgram("xdotool");
@@ -694,12 +700,12 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
         },
         std::chrono::seconds(300),
-        [&](pid_t pid) {
+        [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
-            const ProcessorTimes playing = ProcessorTimesOf(pid);
+            HeldBack held_back;
             WaitFor([&] { return FileSize(wav_path) > 44 + 48000 * 4 * 12; }, kLongWait);
-            starved = Starved(playing, ProcessorTimesOf(pid));
+            starved = held_back.Stop();
             Press(server.Display(), id, "key F10");
         });
     monitor.Stop();
@@ -728,8 +734,8 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     for (size_t i = 0; i < a.size(); ++i)
         if (std::abs(a[i] - b[i]) > 0.1 * std::max(a[i], b[i]) + 50) ++unlike;
     EXPECT_EQ(unlike, 0) << "tenths of the first 3 s unlike the WAV's: the start was cut";
-    // Silent runs of 1.3 ms and more where the WAV has none: not judged on a machine that
-    // starves the program.
+    // Silent runs of 1.3 ms and more where the WAV has none: not judged where the machine held
+    // the program back.
     EXPECT_EQ(SilentRuns(wav, written, 64), 0);
     const int gaps = SilentRuns(heard, music, 64);
     RecordProperty("gaps", gaps);
@@ -761,15 +767,15 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
             setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
         },
         std::chrono::seconds(300),
-        [&](pid_t pid) {
+        [&](pid_t) {
             const std::string id = FindWindow(server.Display());
             if (id.empty()) return;
             // Each skip after two more seconds of sound, so that every one is heard.
-            const ProcessorTimes playing = ProcessorTimesOf(pid);
+            HeldBack held_back;
             for (int skip = 0; skip <= kSkips; ++skip) {
                 const uintmax_t next = FileSize(wav_path) + 48000 * 4 * 2;
                 WaitFor([&] { return FileSize(wav_path) > next; }, kLongWait);
-                if (skip == kSkips) starved = Starved(playing, ProcessorTimesOf(pid));
+                if (skip == kSkips) starved = held_back.Stop();
                 Press(server.Display(), id, skip < kSkips ? "key F5" : "key F10");
             }
         });
