@@ -19,6 +19,8 @@ namespace {
     return info.info.x11.display;
 }
 
+constexpr std::chrono::milliseconds kAskAgain{500};
+
 bool Shown(SDL_Window* window) {
     return SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN;
 }
@@ -51,15 +53,22 @@ bool ShowWindowWithin(SDL_Window* window, std::chrono::milliseconds bound,
         SDL_ShowWindow(window);
         return true;
     }
-    XMapRaised(display, id);
-    XFlush(display);
     // SDL marks the window shown when its event pump meets the MapNotify; the events it reads
-    // meanwhile (keys typed already) stay queued for the window's loop.
-    const auto end = std::chrono::steady_clock::now() + bound;
+    // meanwhile (keys typed already) stay queued for the window's loop. The request is made
+    // again every half second: a manager that is still starting may let the first go by, and
+    // one that is managing the window already takes another as a no-op.
+    const auto start = std::chrono::steady_clock::now();
+    auto asked = start - kAskAgain;
     while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - asked >= kAskAgain) {
+            XMapRaised(display, id);
+            XFlush(display);
+            asked = now;
+        }
         SDL_PumpEvents();
         if (Shown(window)) break;
-        if (std::chrono::steady_clock::now() >= end || (stop && stop())) return false;
+        if (now - start >= bound || (stop && stop())) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // As SDL_ShowWindow does: with no manager to give the window the keyboard, nobody would.

@@ -507,7 +507,7 @@ TEST(WindowRun, GoesFullscreenAndBackWithOrWithoutAWindowManager) {
             });
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(full_place, (host::Rect{0, 0, 1920, 1080}));
+        EXPECT_EQ(full_place, (host::Rect{0, 0, 1920, 1080})) << run.err;
         EXPECT_EQ((host::Size{windowed_place.width, windowed_place.height}),
                   (host::Size{960, 720}));
         EXPECT_TRUE(std::regex_search(run.err, std::regex("window: [a-z ]+, 960 x 720, ")))
