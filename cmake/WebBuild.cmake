@@ -20,7 +20,8 @@ file(GLOB_RECURSE show_sources CONFIGURE_DEPENDS src/intro/*.cpp)
 file(GLOB web_sources CONFIGURE_DEPENDS src/web/*.cpp)
 set(shared_sources src/host/shared/effect_names.cpp src/host/shared/frame_hash.cpp
     src/host/shared/frame_image.cpp src/host/shared/option_values.cpp src/host/shared/pacer.cpp
-    src/host/shared/scaling.cpp src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp)
+    src/host/shared/scaling.cpp src/host/shared/show_digests.cpp src/host/shared/time_of_day.cpp
+    src/host/shared/frame_trace.cpp)
 
 # Compiled once for both modules.
 add_library(intro_web OBJECT ${web_sources} ${shared_sources} ${show_sources} ${pc_sources}
@@ -29,7 +30,7 @@ target_include_directories(intro_web PRIVATE src)
 # The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
 target_compile_options(intro_web PRIVATE -fexceptions)
 set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount
-    _web_lengthen_lead _web_plan _web_verify _malloc _free)
+    _web_lengthen_lead _web_plan _web_verify _web_study _web_trace _web_dac _malloc _free)
 list(JOIN web_exports "," web_exports)
 set(module_options
     -fexceptions

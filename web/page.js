@@ -1,5 +1,5 @@
 // The page's host for the show (src/web runs it): loads the show's module and wires the
-// picture, the sound, the controls, the address and ?verify to it; the show runs in the time
+// picture, the sound, the controls, the address, the study view and ?verify to it; the show runs in the time
 // between the browser's own events (show.js).
 
 import * as address from './address.js';
@@ -8,6 +8,7 @@ import {help, say} from './messages.js';
 import * as picture from './picture.js';
 import * as show from './show.js';
 import * as sound from './sound.js';
+import * as study from './study.js';
 import {state} from './state.js';
 import {intro, loaded} from './wasm.js';
 import {verify} from './verify.js';
@@ -30,6 +31,7 @@ function start() {
     verify().catch((e) => fail(`Verifying failed: ${e.message}`));
     return;
   }
+  study.init();
   show.setPhase('playing');
   intro.ccall('web_play', null, [], [], {async: true});
 }
@@ -45,6 +47,7 @@ function playAgain() {
 }
 
 show.onChange(controls.update);
+picture.onShown(study.shown);
 controls.onAgain(playAgain);
 
 if (typeof WebAssembly !== 'object') {

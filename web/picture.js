@@ -145,6 +145,12 @@ export function reset() {
   state.framesShown = 0;
 }
 
+let shownListener = () => {};
+// `listener(number)` hears of each frame the canvas shows.
+export function onShown(listener) {
+  shownListener = listener;
+}
+
 let shownPicture = -1;
 function show(frame) {
   // A frame that shows the picture on the canvas again costs nothing.
@@ -159,4 +165,5 @@ function show(frame) {
   if (!state.firstDrawn) state.firstDrawn = performance.now();
   state.framesShown++;
   state.frame = frame.number;
+  shownListener(frame.number);
 }

@@ -14,7 +14,7 @@
 namespace web {
 namespace {
 
-constexpr std::array<std::string_view, 4> kParameters = {"keys", "seed", "from", "verify"};
+constexpr std::array<std::string_view, 5> kParameters = {"keys", "seed", "from", "study", "verify"};
 // A name this few letters from a known one (or only in case apart) is a slip of that one.
 constexpr size_t kMostSlips = 2;
 
@@ -75,7 +75,8 @@ std::string Unknown(const std::string& name) {
     if (!nearest.empty()) {
         return "unknown parameter ?" + name + ": did you mean ?" + std::string(nearest) + "?";
     }
-    return "unknown parameter ?" + name + ": the page takes ?keys, ?seed, ?from and ?verify";
+    return "unknown parameter ?" + name +
+           ": the page takes ?keys, ?seed, ?from, ?study and ?verify";
 }
 
 // "" when `text`, a name or a value of parameter `name`, is one the page can take.
@@ -122,6 +123,9 @@ Address ParseAddress(std::string_view query) {
                 known += (known.empty() ? "" : ", ") + std::string(effect);
             }
             if (address.from.empty()) return fail("?from needs one of " + known + not_value);
+        } else if (name == "study") {
+            if (has_value) return fail("?study takes no value");
+            address.study = true;
         } else {
             if (has_value) return fail("?verify takes no value");
             address.verify = true;

@@ -15,6 +15,7 @@ namespace {
 
 std::unique_ptr<web::PageShow> show;
 std::string last_text;  // what a call returns as text: the page copies it out at once
+bool studying = false;  // web_study's, for every show from then on
 
 }  // namespace
 
@@ -25,13 +26,31 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* web_configure(const char* query) {
     const web::Address address = web::ParseAddress(query);
     last_text = address.error;
-    if (address.error.empty() && !address.verify) show = std::make_unique<web::PageShow>(address);
+    if (address.error.empty() && !address.verify) {
+        show = std::make_unique<web::PageShow>(address);
+        show->Study(studying || address.study);
+    }
     return last_text.c_str();
 }
 
 // Plays the show configured; returns at its end (the page calls it asynchronously).
 EMSCRIPTEN_KEEPALIVE void web_play() {
     if (show) show->Play();
+}
+
+// The study view on or off; and a frame's trace line (JSON, "" when not kept) and its DAC (768
+// bytes, or 0), while it is on.
+EMSCRIPTEN_KEEPALIVE void web_study(int on) {
+    studying = on != 0;
+    if (show) show->Study(studying);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_trace(double number) {
+    return show ? show->TraceOf(static_cast<uint64_t>(number)).c_str() : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_dac(double number) {
+    return show ? show->DacOf(static_cast<uint64_t>(number)) : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_key(int bios_key) {

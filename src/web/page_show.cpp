@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/shared/dac_colour.h"
+#include "host/shared/frame_trace.h"
 #include "host/shared/time_of_day.h"
 #include "intro/main/entry.h"
 #include "intro/main/gus_settings.h"
@@ -135,6 +136,12 @@ void PageShow::OnFrame(const pc::Frame& frame) {
             page_wait(static_cast<int>(Wait::Busy), 0);
         return;
     }
+    if (studying_) {
+        Studied& kept = studied_[frame.number % studied_.size()];
+        kept.number = frame.number;
+        kept.line = host::TraceLine(frame);
+        kept.dac = frame.dac;
+    }
     bool posted = false;
     for (;;) {
         const std::optional<host::Pacer::Clock::duration> until = pacer_.UntilDue(frame.time);
@@ -150,6 +157,17 @@ void PageShow::OnFrame(const pc::Frame& frame) {
         if (ahead <= lead_) return;
         page_wait(static_cast<int>(Wait::Frame), ahead - lead_);
     }
+}
+
+const std::string& PageShow::TraceOf(uint64_t number) const {
+    static const std::string none;
+    const Studied& kept = studied_[number % studied_.size()];
+    return kept.number == number ? kept.line : none;
+}
+
+const uint8_t* PageShow::DacOf(uint64_t number) const {
+    const Studied& kept = studied_[number % studied_.size()];
+    return kept.number == number ? kept.dac.data() : nullptr;
 }
 
 bool PageShow::OnKeyWait() {

@@ -36,6 +36,13 @@ class PageShow {
     // The machine runs this many milliseconds further ahead of the clock from now on (up to
     // the most that page_show.cpp allows); returns how far ahead it runs.
     double LengthenLead(double milliseconds);
+    // The study view: while on, each frame handed to the page keeps its trace line
+    // (host/shared/frame_trace.h) and its DAC, until a few dozen frames later.
+    void Study(bool on) { studying_ = on; }
+    // Frame `number`'s line, or empty when it was not kept.
+    const std::string& TraceOf(uint64_t number) const;
+    // Its 256 DAC entries, red, green and blue, 6 bits each; null when not kept.
+    const uint8_t* DacOf(uint64_t number) const;
 
   private:
     pc::MachineHooks MakeHooks();
@@ -60,6 +67,15 @@ class PageShow {
     uint64_t last_picture_ = 0;
     std::vector<uint8_t> rgba_;
     pc::Frame snapshot_;
+    // The last frames' lines for the study view, by frame number modulo their count: twice as
+    // many as the pictures the page may hold.
+    struct Studied {
+        uint64_t number = UINT64_MAX;
+        std::string line;
+        std::array<uint8_t, 768> dac{};
+    };
+    bool studying_ = false;
+    std::array<Studied, 2 * kSlots> studied_;
     // When the last frame handed over is to be shown: a snapshot goes after it.
     double last_show_at_ = 0;
     int unseen_frames_ = 0;

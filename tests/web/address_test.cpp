@@ -45,7 +45,11 @@ TEST(Address, SaysWhatIsWrongInTheCommandLinesWords) {
         {"key=y25", "unknown parameter ?key: did you mean ?keys?"},
         {"Seed=1", "unknown parameter ?Seed: did you mean ?seed?"},
         {"verfy", "unknown parameter ?verfy: did you mean ?verify?"},
-        {"volume=50", "unknown parameter ?volume: the page takes ?keys, ?seed, ?from and ?verify"},
+        {"volume=50",
+         "unknown parameter ?volume: the page takes ?keys, ?seed, ?from, ?study and ?verify"},
+        {"stduy", "unknown parameter ?stduy: did you mean ?study?"},
+        {"study=yes", "?study takes no value"},
+        {"study&verify", "?verify takes no other parameter, not ?study"},
         // The first mistake, in the order of the address.
         {"seed=x&key=1", "?seed needs a whole number, not x"},
         {"verify=no", "?verify takes no value"},

@@ -1,0 +1,80 @@
+// The study view: what it shows of a frame is the native --trace line of that very frame, in
+// the panel's words, and the button and ?study open and close it.
+'use strict';
+
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const {test, before, after} = require('node:test');
+const {serve, launch, open, until} = require('./site.js');
+const native = require('./native.js');
+
+let site;
+let browser;
+before(async () => {
+  site = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  await site.close();
+});
+
+// The native program's trace lines of the whole show, by frame number.
+function nativeTrace(keys) {
+  const out = execFileSync(native.program, ['--headless', '--seed', '1', '--keys', keys,
+                                            '--trace', '-'],
+                           {encoding: 'utf8', maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'ignore']});
+  return out.trim().split('\n').map((line) => JSON.parse(line));
+}
+
+test('paused in the sphere, each frame stepped to shows its own trace line, a page flip in words', async () => {
+  const trace = nativeTrace('y25');
+  const page = await open(browser, `${site.url}?study&seed=1&keys=y25&from=spinning-object`);
+  await until(page, (s) => s.effect === 'spinning-object' && s.study && s.framesShown > 2);
+  await page.keyboard.press('Space');
+  await until(page, (s) => s.paused);
+  for (let step = 0; step < 4; step++) {
+    const before = await page.evaluate(() => window.introPage.frame);
+    await page.keyboard.press('F6');
+    await until(page, (s, frame) => s.study.frame > frame, 10000, before);
+    const {frame, trace: shown, events, panel, heading} = await page.evaluate(() => ({
+      ...window.introPage.study,
+      panel: [...document.querySelectorAll('#study-events li')].map((li) => li.textContent),
+      heading: document.getElementById('study-frame').textContent,
+    }));
+    assert.deepEqual(shown, trace[frame], `frame ${frame}`);
+    assert.deepEqual(panel, events);
+    assert.match(heading, new RegExp(`^Frame ${frame} · .* · spinning-object$`));
+    const line = trace[frame];
+    if (line.video.page_flip) {
+      const start = line.video.start_address.toString(16).toUpperCase().padStart(4, '0');
+      assert.ok(panel.includes(`page flip to ${start}h`), `${frame}: ${panel}`);
+    }
+    if (line.interrupts.page_slips) assert.ok(panel.some((text) => text.includes('page slip')));
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the Study button opens the view beside the picture and closes it again', async () => {
+  const page = await open(browser, `${site.url}?seed=1&keys=y25`);
+  await until(page, (s) => s.effect === 'maze-walk' && s.framesShown > 5);
+  assert.equal(await page.$eval('#study', (e) => e.hidden), true);
+  const wide = await page.$eval('#screen', (e) => e.clientWidth);
+  await page.click('#study-button');
+  await until(page, (s) => s.study && s.study.frame > 0);
+  assert.equal(await page.$eval('#study-button', (e) => e.getAttribute('aria-pressed')), 'true');
+  // Beside it: the picture's canvas is narrower, and the panel is right of it.
+  const narrow = await page.$eval('#screen', (e) => e.clientWidth);
+  assert.ok(narrow < wide, `${narrow} < ${wide}`);
+  const [screenRight, studyLeft] = await page.evaluate(() => [
+    document.getElementById('screen').getBoundingClientRect().right,
+    document.getElementById('study').getBoundingClientRect().left]);
+  assert.ok(screenRight <= studyLeft);
+  // Six voices, each with its meter.
+  assert.equal(await page.$$eval('#study-voices meter', (m) => m.length), 6);
+  await page.click('#study-button');
+  assert.equal(await page.$eval('#study', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -1,0 +1,147 @@
+// The study view (#study, and its button #study-button): beside the picture, what the PC did in
+// the frame on the canvas, read from the same line that --trace writes for it
+// (src/host/shared/frame_trace.h): the frame and the music's place, the palette with the entries
+// this frame changed marked, the six voices as meters, and the frame's work in plain words.
+
+import {state} from './state.js';
+import {intro} from './wasm.js';
+
+const $ = (id) => document.getElementById(id);
+const panel = $('study');
+const button = $('study-button');
+const palette = $('study-palette').getContext('2d');
+let open = false;
+let drawnFor = -1;
+
+// "4000h", as a PC's manual writes an address.
+const hex = (value) => `${value.toString(16).toUpperCase().padStart(4, '0')}h`;
+// [[16, 19], [200, 200]] as "16-19, 200".
+const runs = (list) => list.map(([a, b]) => (a === b ? `${a}` : `${a}-${b}`)).join(', ');
+const plural = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+const sum = (values) => values.reduce((a, b) => a + b, 0);
+
+// The frame's work in words, the rarest and most telling first.
+export function events(t) {
+  const said = [];
+  if (t.interrupts.retrace_missed) said.push('retrace missed: no timer interrupt since the last one');
+  if (t.video.page_flip) said.push(`page flip to ${hex(t.video.start_address)}`);
+  if (t.interrupts.page_slips) {
+    said.push(`${plural(t.interrupts.page_slips, 'page slip')}: no finished page, the same one shown again`);
+  }
+  for (const n of t.notes) {
+    said.push(`${n.note} on channel ${n.channel}, instrument ${n.instrument}, volume ${n.volume}` +
+              (n.command ? `, effect ${n.command}` : ''));
+  }
+  if (t.vga.dac_writes) {
+    said.push(`${plural(t.vga.dac_writes, 'DAC write')}` +
+              (t.palette.written.length ? `: entries ${runs(t.palette.written)}` : ''));
+  }
+  if (t.palette.changed.length && runs(t.palette.changed) !== runs(t.palette.written)) {
+    said.push(`entries changed: ${runs(t.palette.changed)}`);
+  }
+  if (t.palette.fade_level !== null) said.push(`palette faded at level ${t.palette.fade_level} of 32`);
+  const bytes = sum(t.video.plane_bytes);
+  if (bytes) said.push(`${plural(bytes, 'byte')} into video memory (planes ${t.video.plane_bytes.join(', ')})`);
+  if (t.vga.map_mask_writes) said.push(plural(t.vga.map_mask_writes, 'Map Mask write'));
+  if (t.vga.status_reads) said.push(`${plural(t.vga.status_reads, 'read')} of the retrace status (3DAh)`);
+  const irq = t.interrupts;
+  if (irq.timer.delivered) said.push(`timer interrupt (IRQ 0) taken ${irq.timer.delivered}×`);
+  if (irq.card.irq !== null && irq.card.delivered) {
+    said.push(`card interrupt (IRQ ${irq.card.irq}) taken ${irq.card.delivered}×: ` +
+              `${plural(irq.card_timer_ticks, 'timer tick')}, ${plural(irq.sequencer_ticks, 'music tick')}`);
+  }
+  const registers = sum(Object.values(t.gf1.register_writes));
+  if (registers) said.push(plural(registers, 'GF1 register write'));
+  if (!said.length) said.push('nothing but the retrace');
+  return said;
+}
+
+// The GF1's 12-bit log volume as a meter's 0 to 1: 4095 is full, each 256 less some 6 dB, and
+// the meter shows the top 48 dB.
+const level = (volume) => Math.max(0, Math.min(1, 1 + (volume - 4095) / 256 * 6.02 / 48));
+
+function drawPalette(number, changed) {
+  const dacAt = intro._web_dac(number);
+  if (!dacAt) return;
+  const dac = intro.HEAPU8.subarray(dacAt, dacAt + 768);
+  const cell = palette.canvas.width / 16;
+  const isChanged = new Uint8Array(256);
+  for (const [a, b] of changed) isChanged.fill(1, a, b + 1);
+  palette.fillStyle = '#000';
+  palette.fillRect(0, 0, palette.canvas.width, palette.canvas.height);
+  for (let entry = 0; entry < 256; entry++) {
+    const [r, g, b] = [0, 1, 2].map((c) => Math.floor(dac[entry * 3 + c] * 255 / 63));
+    const x = (entry % 16) * cell;
+    const y = Math.floor(entry / 16) * cell;
+    palette.fillStyle = `rgb(${r},${g},${b})`;
+    palette.fillRect(x + 1, y + 1, cell - 2, cell - 2);
+    if (isChanged[entry]) {
+      palette.strokeStyle = '#fff';
+      palette.lineWidth = 2;
+      palette.strokeRect(x + 1, y + 1, cell - 2, cell - 2);
+    }
+  }
+}
+
+function drawVoices(voices) {
+  const list = $('study-voices');
+  while (list.children.length < voices.length) {
+    const item = document.createElement('li');
+    item.innerHTML = '<span></span> <meter min="0" max="1"></meter>';
+    list.appendChild(item);
+  }
+  voices.forEach((voice, i) => {
+    const [label, meter] = list.children[i].children;
+    label.textContent = `${voice.voice} ${voice.note || '---'}`;
+    meter.value = level(voice.volume);
+    meter.title = `volume ${voice.volume} of 4095, ${voice.running ? 'running' : 'stopped'}` +
+                  `${voice.looping ? ', looping' : ''}, ${voice.frequency} Hz`;
+  });
+}
+
+function draw(number) {
+  const line = intro.UTF8ToString(intro._web_trace(number));
+  if (!line) return;  // shown before the view was opened: the next frame has its line
+  const t = JSON.parse(line);
+  drawnFor = number;
+  state.study = {frame: number, trace: t, events: events(t)};
+  $('study-frame').textContent =
+      `Frame ${t.frame} · ${t.time.toFixed(3)} s · ${t.effect || 'before the show'}`;
+  $('study-song').textContent = t.song
+      ? `order ${t.song.order} · pattern ${t.song.pattern} · row ${t.song.row} · tick ${t.song.tick}`
+      : 'no music yet';
+  drawPalette(number, t.palette.changed);
+  drawVoices(t.voices);
+  const list = $('study-events');
+  list.replaceChildren(...state.study.events.map((text) => {
+    const item = document.createElement('li');
+    item.textContent = text;
+    return item;
+  }));
+}
+
+// Called for each frame the canvas shows.
+export function shown(number) {
+  if (open && number !== drawnFor) draw(number);
+}
+
+function setOpen(on) {
+  open = on;
+  panel.hidden = !on;
+  button.setAttribute('aria-pressed', String(on));
+  document.body.classList.toggle('studying', on);
+  intro._web_study(on ? 1 : 0);
+  state.studying = on;
+}
+
+// Once the show's module has loaded and the show is set up: the button, and ?study opens the
+// view at once. Again for each show anew, which keeps the view as it was.
+let ready = false;
+export function init() {
+  intro._web_study(open ? 1 : 0);
+  if (ready) return;
+  ready = true;
+  button.disabled = false;
+  button.addEventListener('click', () => setOpen(!open));
+  if (new URLSearchParams(location.search).has('study')) setOpen(true);
+}
