@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "host/app/output_clash.h"
 #include "host/app/timeline.h"
 #include "host/app/video_site.h"
 #include "host/console/printable.h"
+#include "host/console/standard_streams.h"
 #include "host/shared/option_values.h"
 #include "host/video/video_format.h"
 #include "host/window/key_mapping.h"
@@ -546,15 +548,30 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
                         clash + "; the card's jumpers offer 210 to 260");
         }
     }
-    std::vector<std::string_view> on_stdout;
+    // Standard output by another name is taken as "-": its writes would otherwise go in among
+    // the console's text or another output's, as "-" keeps them from doing.
+    std::vector<std::string> on_stdout;
     if (o.hash) on_stdout.push_back("--hash");
-    if (WavOnStdout(o)) on_stdout.push_back("--wav -");
-    if (PositionsOnStdout(o)) on_stdout.push_back("--positions -");
-    if (TraceOnStdout(o)) on_stdout.push_back("--trace -");
-    if (on_stdout.size() > 1)
-        return fail(OneOf(on_stdout, "and") +
-                    (on_stdout.size() == 2 ? " cannot both" : " cannot all") +
+    for (const auto& [name, path] :
+         {std::pair{"--wav", &o.wav_path}, std::pair{"--positions", &o.positions_path},
+          std::pair{"--trace", &o.trace_path}}) {
+        if (*path != "-" && !NamesStandardOutput(*path)) continue;
+        on_stdout.push_back(std::string(name) + " " + *path);
+        *path = "-";
+    }
+    for (const auto& [name, path] : {std::pair{"--record", &o.record_path},
+                                     std::pair{"--contact-sheet", &o.contact_sheet_path}}) {
+        if (NamesStandardOutput(*path)) {
+            return fail(std::string(name) + " " + *path +
+                        " is standard output, which only --hash, --wav, --positions and "
+                        "--trace write to: give it a file");
+        }
+    }
+    if (on_stdout.size() > 1) {
+        const std::vector<std::string_view> names(on_stdout.begin(), on_stdout.end());
+        return fail(OneOf(names, "and") + (names.size() == 2 ? " cannot both" : " cannot all") +
                     " use standard output");
+    }
     if (const std::string clash = OutputClash(o); !clash.empty()) return fail(clash);
     return result;
 }

@@ -1,6 +1,8 @@
 // Every output as a file or as a folder of files it names, compared pair by pair.
 #include "host/app/output_clash.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -78,14 +80,18 @@ fs::path Resolved(const fs::path& path) {
     return ec ? normal : resolved;
 }
 
-// Whether two paths are one file or folder that the run would write. An existing device or
-// pipe is shared, not written over.
+// Whether two paths are one file or folder that the run would write. An existing device is
+// shared, not written over; a FIFO is not, as the two outputs' bytes would mix in it.
 bool SamePlace(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     const fs::file_status status = fs::status(a, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status) &&
+        !fs::is_fifo(status))
         return false;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    // By the file they are: fs::equivalent refuses a FIFO.
+    struct stat at_a = {}, at_b = {};
+    if (stat(a.c_str(), &at_a) == 0 && stat(b.c_str(), &at_b) == 0)
+        return at_a.st_dev == at_b.st_dev && at_a.st_ino == at_b.st_ino;
     return Resolved(a) == Resolved(b);
 }
 

@@ -12,8 +12,8 @@ namespace host {
 
 // "" when every output of `options` writes files of its own; else one sentence naming the two
 // options. Paths are compared as the file system resolves them (symbolic links, "..", hard
-// links of files that exist), so two spellings of one file clash too. Devices and pipes, which
-// two outputs may share, never clash.
+// links of files that exist), so two spellings of one file clash too, and so does one FIFO
+// named twice. Devices, which two outputs may share, never clash.
 std::string OutputClash(const Options& options);
 
 }  // namespace host

@@ -3,12 +3,14 @@
 #include "host/console/standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -30,7 +32,36 @@ const char* NameOf(std::FILE* stream) {
     return stream == stderr ? "standard error" : "standard output";
 }
 
+// Whether `path`, or a symbolic link it leads through, is one of standard output's own names.
+bool ByItsOwnName(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string own[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1",
+                               "/proc/" + std::to_string(getpid()) + "/fd/1"};
+    std::error_code ec;
+    fs::path at = fs::absolute(path, ec).lexically_normal();
+    for (int hops = 0; hops < 40 && !ec; ++hops) {
+        for (const std::string& name : own) {
+            if (at == name) return true;
+        }
+        if (!fs::is_symlink(at, ec)) return false;
+        const fs::path target = fs::read_symlink(at, ec);
+        at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+    }
+    return false;
+}
+
 }  // namespace
+
+bool NamesStandardOutput(const std::string& path) {
+    struct stat out = {}, named = {};
+    if (path.empty() || path == "-" || fstat(STDOUT_FILENO, &out) != 0 ||
+        stat(path.c_str(), &named) != 0 || out.st_dev != named.st_dev ||
+        out.st_ino != named.st_ino) {
+        return false;
+    }
+    if (S_ISCHR(out.st_mode) && !isatty(STDOUT_FILENO)) return ByItsOwnName(path);
+    return true;
+}
 
 void OpenClosedStandardStreams() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

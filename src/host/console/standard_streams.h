@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -23,6 +24,12 @@ void WriteStandard(std::FILE* stream, std::string_view text, bool flush = true);
 void FlushStandard(std::FILE* stream);
 // For a write to standard output that went around stdio (a WAV stream): keeps its failure.
 void NoteStandardFailure(std::FILE* stream, int error);
+
+// Whether `path` is standard output under another name than "-": /dev/stdout, /dev/fd/1,
+// /proc/self/fd/1, a symbolic link to one of them, or any path to the file, pipe or terminal
+// that standard output is. A device that every process shares (/dev/null) is standard output
+// only by one of standard output's own names.
+bool NamesStandardOutput(const std::string& path);
 
 struct StreamFailure {
     std::FILE* stream = nullptr;  // null: none failed

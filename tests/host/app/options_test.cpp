@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/intro_process.h"
 
 namespace host {
 namespace {
@@ -152,6 +157,44 @@ TEST(Options, VerifyAndListEffectsStandAlone) {
         EXPECT_EQ(parsed.action, Action::BadUsage) << c.error;
         EXPECT_EQ(parsed.error, c.error);
     }
+}
+
+// Standard output under another name is "-": two outputs on it are refused as "-" twice is,
+// as are a video or a contact sheet there, and one FIFO named by two outputs as one file is.
+TEST(Options, StandardOutputByAnotherNameIsMinus) {
+    const std::string base = testing_support::TempPath("stdout-names");
+    const std::string video = base + ".mkv", sheet = base + ".png", fifo = base + ".fifo";
+    std::filesystem::create_symlink("/dev/stdout", video);
+    std::filesystem::create_symlink("/dev/stdout", sheet);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string_view> args;
+        std::string error;
+    } cases[] = {
+        {{"--wav", "/dev/stdout", "--hash"},
+         "--hash and --wav /dev/stdout cannot both use standard output"},
+        {{"--positions", "/proc/self/fd/1", "--wav", "-"},
+         "--wav - and --positions /proc/self/fd/1 cannot both use standard output"},
+        {{"--wav", "/dev/fd/1", "--positions", "/dev/stdout"},
+         "--wav /dev/fd/1 and --positions /dev/stdout cannot both use standard output"},
+        {{"--record", video},
+         "--record " + video +
+             " is standard output, which only --hash, --wav, --positions and --trace write to: "
+             "give it a file"},
+        {{"--contact-sheet", sheet}, "--contact-sheet " + sheet + " is standard output"},
+        {{"--wav", fifo, "--positions", fifo},
+         "--wav " + fifo + " and --positions " + fifo + " name the same file"},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = Parse(c.args);
+        EXPECT_EQ(parsed.action, Action::BadUsage) << c.error;
+        EXPECT_EQ(parsed.error.rfind(c.error, 0), 0u) << parsed.error;
+    }
+    const ParsedCommandLine alone = Parse({"--wav", "/dev/stdout"});
+    EXPECT_EQ(alone.action, Action::Run) << alone.error;
+    EXPECT_EQ(alone.options.wav_path, "-");
+    for (const std::string& path : {video, sheet, fifo})
+        std::filesystem::remove(path);
 }
 
 TEST(Options, BadUsageGivesOneLineThatNamesTheOption) {

@@ -63,6 +63,29 @@ TEST(StandardStreams, PositionsOfMinusGoToStandardOutput) {
     EXPECT_NE(run.err.find("closing-screens "), std::string::npos) << run.err;
 }
 
+// Standard output by any of its names, or a link to one, takes the WAV as "-" does: the file
+// that standard output is holds the WAV alone, whole, with the console's text on stderr.
+TEST(StandardStreams, StandardOutputByAnotherNameTakesTheWavAsMinusDoes) {
+    const std::string link = TempPath("stdout-link.wav");
+    std::filesystem::create_symlink("/dev/stdout", link);
+    for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
+                                    std::string("/proc/self/fd/1"), link}) {
+        const ProgramRun run = RunProgram({"--headless", "--keys", "n", "--seed", "1", "--from",
+                                           "closing-screens", "--wav", name});
+        EXPECT_EQ(run.exit_code, 0) << name << ": " << run.err;
+        ASSERT_GT(run.out.size(), 44u) << name;
+        EXPECT_TRUE(run.out.starts_with("RIFF")) << name;
+        EXPECT_EQ(run.out.find("Gus?"), std::string::npos) << name;
+        const auto byte = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(run.out[i]));
+        };
+        const uint32_t data = byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24;
+        EXPECT_EQ(data, run.out.size() - 44) << name;
+        EXPECT_NE(run.err.find("Gus?"), std::string::npos) << name << ": " << run.err;
+    }
+    std::filesystem::remove(link);
+}
+
 // Every write to standard output and error is checked: a full disk ends the run with a
 // sentence on the other stream, a reader that went away ends it at once and quietly.
 TEST(StandardStreams, AFailedWriteEndsTheRunAndIsSaidWhereItCanBe) {
