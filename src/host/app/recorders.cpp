@@ -102,6 +102,7 @@ void Recorders::TakeSongPosition(const pc::SongPosition& position) {
 void Recorders::Finish() {
     for (const auto& recorder : list_)
         recorder->Finish();
+    if (claims_) claims_->RemoveUnused();
 }
 
 bool Recorders::WantsPicture(uint64_t number) const {
@@ -139,9 +140,9 @@ std::vector<Recorder::Written> Recorders::Wrote() const {
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say) {
     error.clear();
-    OutputClaims claims;
-    if (!ClaimOutputs(options, claims, error)) {
-        claims.Abandon();
+    auto claims = std::make_unique<OutputClaims>();
+    if (!ClaimOutputs(options, *claims, error)) {
+        claims->Abandon();
         return {};
     }
     // The video first, as the one that may still fail with every other output claimed (its
@@ -189,7 +190,7 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         if (video != nullptr && error.empty()) error = video->Failure();
         if (!error.empty()) {
             video.reset();
-            claims.Abandon();
+            claims->Abandon();
             return {};
         }
     }
@@ -219,8 +220,10 @@ Recorders MakeRecorders(const Options& options, std::string& error,
         Add<TraceRecorder>(recorders, error, options.trace_path, options.frames);
     if (!error.empty()) {
         recorders = {};
-        claims.Abandon();
+        claims->Abandon();
+        return recorders;
     }
+    recorders.Hold(std::move(claims));
     return recorders;
 }
 

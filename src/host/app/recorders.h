@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/app/options.h"
+#include "host/record/output_lock.h"
 #include "host/record/recorder.h"
 
 namespace host {
@@ -18,6 +19,9 @@ namespace host {
 class Recorders {
   public:
     void Add(std::unique_ptr<Recorder> recorder);
+    // The run's hold on its outputs, kept to its end, when Finish removes what it made and
+    // left empty.
+    void Hold(std::unique_ptr<OutputClaims> claims) { claims_ = std::move(claims); }
     bool empty() const { return list_.empty(); }
     size_t size() const { return list_.size(); }
     // Each as Recorder says, passed on to every recorder.
@@ -39,6 +43,7 @@ class Recorders {
     std::vector<Recorder::Written> Wrote() const;
 
   private:
+    std::unique_ptr<OutputClaims> claims_;
     std::vector<std::unique_ptr<Recorder>> list_;
 };
 
@@ -46,7 +51,10 @@ class Recorders {
 // written, another run's lock, the video module or a codec), the list is empty and `error`
 // says why, before the show has begun, and every file is as it was: all outputs are claimed
 // before any is replaced, and what the claims created is removed again. `say` tells the user
-// what a recorder has to say while the show runs.
+// what a recorder has to say while the show runs. An output replaces what its file held only
+// once it has something to put there, so a run stopped before its first frame, or one that
+// records no frame, leaves every file as it was; what the run made for nothing goes again at
+// Finish.
 Recorders MakeRecorders(const Options& options, std::string& error,
                         std::function<void(const std::string&)> say = nullptr);
 

@@ -73,8 +73,10 @@ Outcome RunShow(pc::Machine& machine) {
 int Session::Run() {
     // While this is the only thread: SDL's audio thread reads what it sets.
     if (windowed_) Window::PrepareProcess();
-    if (!PrepareOutputs()) return kExitFailure;
+    // Before anything that may change a file: a stop from here on is the run's to answer, with
+    // every file whole or as it was, never the default action's stub.
     InstallStopSignals();
+    if (!PrepareOutputs()) return kExitFailure;
 
     pc::MachineConfig config;
     config.gus_card = options_.gus_card;
@@ -91,6 +93,9 @@ int Session::Run() {
     keys_ = std::make_unique<KeyFeed>(machine_->keyboard(), windowed_);
     terminal_.StartReading([this](uint16_t key) { keys_->Add(key); },
                            [this] { keys_->EndOfInput(); });
+    // Asked while the outputs were prepared: the show stops at its first port access, before
+    // its first frame, and no output has replaced what its file held.
+    if (const int signal = PendingStopSignal()) Stop(StopReason::Signal, signal);
 
     show_ = std::thread([this] {
         Outcome outcome = RunShow(*machine_);
@@ -280,7 +285,6 @@ int Session::Finish() {
     recorders_.Finish();
     // Before the recorders' own word on it: the contact sheet's "no frame was shown".
     if (const std::string why = WhyNoFrameWasRecorded(); !why.empty()) {
-        RemoveFramelessFiles();
         if (stop_.Stopped()) {
             Message(why);
         } else {

@@ -160,14 +160,4 @@ std::string Session::WhyNoFrameWasRecorded() const {
            " frames" + none;
 }
 
-// A video of no frame and a contact sheet of none are files no player or viewer opens, so
-// none is left; a device or pipe named for them is not a file to remove.
-void Session::RemoveFramelessFiles() const {
-    for (const std::string& path : {options_.record_path, options_.contact_sheet_path}) {
-        std::error_code ec;
-        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
-            std::filesystem::remove(path, ec);
-    }
-}
-
 }  // namespace host

@@ -112,7 +112,6 @@ class Session {
     [[noreturn]] void EndFromHere(StopReason reason, int signal, const std::string& failure);
     int ExitCode();
     std::string WhyNoFrameWasRecorded() const;
-    void RemoveFramelessFiles() const;
 
     const Options& options_;
     std::FILE* console_;

@@ -2,6 +2,7 @@
 // milliseconds, does the stopping outside the signal context.
 #include "host/console/stop_signals.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,8 +34,15 @@ void InstallStopSignals() {
     sigemptyset(&action.sa_mask);
     // Ctrl-\ (SIGQUIT) and a closed terminal (SIGHUP) would otherwise end the process at
     // once, leaving the terminal without echo and the recordings unfinished.
-    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
         sigaction(signal, &action, nullptr);
+        sigaddset(&stops, signal);
+    }
+    // A program may be started with them blocked (the mask is inherited through exec): one
+    // that came before, and any later, is answered all the same.
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
     // A closed pipe on stdout (intro --hash | head) must not kill the run before its files
     // are finished; the writes just fail.
     std::signal(SIGPIPE, SIG_IGN);

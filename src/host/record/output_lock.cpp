@@ -67,14 +67,7 @@ int DuplicateClaim(const std::string& path) {
 }  // namespace
 
 int OpenLockedOutput(const std::string& path, std::string& error) {
-    if (const int fd = DuplicateClaim(path); fd >= 0) {
-        if (ftruncate(fd, 0) != 0) {
-            error = CannotWrite(path, errno);
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    if (const int fd = DuplicateClaim(path); fd >= 0) return fd;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = CannotWrite(path, errno);
@@ -84,13 +77,17 @@ int OpenLockedOutput(const std::string& path, std::string& error) {
         close(fd);
         return -1;
     }
-    struct stat info = {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
-        error = CannotWrite(path, errno);
-        close(fd);
-        return -1;
-    }
     return fd;
+}
+
+bool EmptyOutput(int fd, const std::string& path, std::string& error) {
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 ||
+        (S_ISREG(info.st_mode) && (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) < 0))) {
+        error = CannotWrite(path, errno);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<OutputLock> OutputLock::Take(const std::string& path, std::string& error) {
@@ -226,6 +223,18 @@ void OutputClaims::Abandon() {
     for (const std::string& file : created_files_)
         std::filesystem::remove(file, ec);
     // Each only if it is empty: nothing of the user's goes with it.
+    for (const std::string& folder : created_folders_)
+        std::filesystem::remove(folder, ec);
+    created_files_.clear();
+    created_folders_.clear();
+}
+
+void OutputClaims::RemoveUnused() {
+    std::error_code ec;
+    for (const std::string& file : created_files_) {
+        if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0)
+            std::filesystem::remove(file, ec);
+    }
     for (const std::string& folder : created_folders_)
         std::filesystem::remove(folder, ec);
     created_files_.clear();

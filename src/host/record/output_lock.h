@@ -16,11 +16,16 @@
 
 namespace host {
 
-// Opens `path` for writing, creating it, and locks it; only then truncates it, so a run that is
-// refused has not cut the other run's file. The descriptor holds the lock until it is closed.
-// -1 with one sentence in `error` when the file cannot be opened or another run holds it. A file
-// that this process has claimed (OutputClaims) is opened on the claim's lock.
+// Opens `path` for writing, creating it, and locks it, but leaves what it holds: an output
+// replaces that (EmptyOutput) only once it has something to put in its place, so that a run
+// which is refused, stopped before its first frame or records nothing has cut no file. The
+// descriptor holds the lock until it is closed. -1 with one sentence in `error` when the file
+// cannot be opened or another run holds it. A file that this process has claimed
+// (OutputClaims) is opened on the claim's lock.
 int OpenLockedOutput(const std::string& path, std::string& error);
+// Empties the file `fd` is open on, to be written from its start; a device or a pipe, which
+// holds nothing to lose, is left as it is. False with one sentence naming `path` when not.
+bool EmptyOutput(int fd, const std::string& path, std::string& error);
 
 // For an output that writes files into a folder: makes the folder and its parents when
 // missing and checks at once that it takes files (so a run does not find out after minutes).
@@ -45,6 +50,9 @@ class OutputClaims {
     bool Folder(const std::string& path, const std::string& what, std::string& error);
     // The run will not start: removes again what the claims created (files, then folders).
     void Abandon();
+    // The run has ended: removes what the claims created and the run left empty (a file no
+    // output wrote, as when it was stopped before its first frame, a folder that got no file).
+    void RemoveUnused();
 
   private:
     std::vector<int> fds_;

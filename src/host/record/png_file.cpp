@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -36,6 +37,20 @@ size_t OpenChunk(std::vector<uint8_t>& out, const char (&type)[5]) {
     out.insert(out.end(), type, type + 4);
     return at;
 }
+
+// A file cut short (a full disk) would stay behind as one that no viewer opens: it goes, but a
+// symbolic link that led to it stays, as the user made it.
+void RemoveCutShort(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    std::filesystem::remove(ec ? std::filesystem::path(path) : target, ec);
+}
+
+// libpng's errors come back through setjmp, its words unprinted: the caller says why.
+void QuietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void QuietWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
@@ -98,7 +113,7 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std
         reason = errno;
     }
     if (!ok) {
-        std::remove(path.c_str());
+        RemoveCutShort(path);
         error = CannotWrite(path, reason);
     }
     return ok;
@@ -128,9 +143,11 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
         error = CannotWrite(path, errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = png && info;
+    int reason = ok ? 0 : ENOMEM;
     if (ok) {
         std::vector<png_bytep> rows(static_cast<size_t>(height));
         for (int y = 0; y < height; ++y) {
@@ -138,7 +155,9 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
                 rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
         }
         if (setjmp(png_jmpbuf(png))) {
+            // The write that failed set errno (a full disk's ENOSPC).
             ok = false;
+            reason = errno;
         } else {
             png_init_io(png, file);
             png_set_IHDR(png, info, static_cast<png_uint_32>(width),
@@ -150,11 +169,14 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
         }
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0) ok = false;
+    // What stdio still held goes out here, and may be what does not fit.
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
     if (!ok) {
-        // A frame cut short (a full disk) would stay behind as a file no viewer can open.
-        std::remove(path.c_str());
-        error = "cannot write " + path;
+        RemoveCutShort(path);
+        error = reason != 0 ? CannotWrite(path, reason) : "cannot write " + path;
     }
     return ok;
 }

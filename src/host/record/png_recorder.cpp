@@ -30,6 +30,7 @@ int Workers(int asked) {
 }  // namespace
 
 struct PngRecorder::Job {
+    uint64_t order = 0;  // queued after `order` others
     uint64_t number = 0;
     std::string path;
     FrameImage image;
@@ -77,6 +78,7 @@ std::string PngRecorder::FileName(uint64_t frame_number) {
 void PngRecorder::TakeFrame(const pc::Frame& frame) {
     if (workers_.empty() || finished_ || !range_.Contains(frame.number)) return;
     auto job = std::make_shared<Job>();
+    job->order = queued_++;
     job->number = frame.number;
     job->path = PathOf(frame.number);
     DrawFrame(frame, job->image);
@@ -95,7 +97,10 @@ void PngRecorder::Work() {
     while (std::optional<std::shared_ptr<Job>> taken = jobs_.Take()) {
         Job* job = taken->get();
         // Past a frame that failed, nothing more: and so no wait on a job skipped for it.
-        if (job->number > failed_at_.load()) continue;
+        if (job->number > failed_at_.load()) {
+            Done(job->order);
+            continue;
+        }
         const std::vector<uint8_t>* bytes = &job->png;
         if (job->same_as) {
             // Queued before this one, so already taken by a worker: the wait is short.
@@ -117,9 +122,29 @@ void PngRecorder::Work() {
             uint64_t first = failed_at_.load();
             while (job->number < first && !failed_at_.compare_exchange_weak(first, job->number)) {
             }
+            // The failure the user is told names the first frame missing from those kept: a
+            // frame before this one, still being written beside it, may fail too. Those are
+            // waited for, and the first of them to fail says so first.
+            {
+                std::unique_lock lock(written_mutex_);
+                done_changed_.wait(lock, [&] { return done_before_ >= job->order; });
+            }
             Fail(error);
         }
+        Done(job->order);
     }
+}
+
+void PngRecorder::Done(uint64_t order) {
+    {
+        std::lock_guard lock(written_mutex_);
+        done_after_.insert(order);
+        while (!done_after_.empty() && *done_after_.begin() == done_before_) {
+            done_after_.erase(done_after_.begin());
+            ++done_before_;
+        }
+    }
+    done_changed_.notify_all();
 }
 
 void PngRecorder::Finish() {

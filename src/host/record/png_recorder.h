@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,7 @@ class PngRecorder : public Recorder {
   private:
     struct Job;
     void Work();
+    void Done(uint64_t order);
     void Fail(const std::string& failure);
 
     std::string dir_;
@@ -59,6 +62,12 @@ class PngRecorder : public Recorder {
     std::mutex written_mutex_;
     std::vector<uint64_t> written_;
     uint64_t bytes_ = 0;  // of the frames written
+    // The jobs done, by the order they were queued in: all before done_before_, and those after
+    // it done out of turn.
+    uint64_t queued_ = 0;  // the machine's thread's
+    uint64_t done_before_ = 0;
+    std::set<uint64_t> done_after_;
+    std::condition_variable done_changed_;
     bool finished_ = false;
     RecorderFailure failure_;
 };

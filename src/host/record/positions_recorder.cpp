@@ -5,9 +5,7 @@
 
 namespace host {
 
-PositionsRecorder::PositionsRecorder(const std::string& path) : file_(path) {
-    file_.Write("frame,time,effect,order,pattern,row,tick\n");
-}
+PositionsRecorder::PositionsRecorder(const std::string& path) : file_(path) {}
 
 void PositionsRecorder::TakeEffectMark(std::string_view name, bool begin, uint64_t) {
     if (begin)
@@ -22,6 +20,11 @@ void PositionsRecorder::TakeSongPosition(const pc::SongPosition& position) {
 
 void PositionsRecorder::TakeFrame(const pc::Frame& frame) {
     if (!file_.Writing()) return;
+    // With the first frame's row, so that a run which has none leaves the file as it was.
+    if (!header_written_) {
+        file_.Write("frame,time,effect,order,pattern,row,tick\n");
+        header_written_ = true;
+    }
     const double seconds = static_cast<double>(frame.time) / pc::kNanosecondsPerSecond;
     char line[128];
     const int place =

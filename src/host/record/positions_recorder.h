@@ -14,8 +14,10 @@ namespace host {
 
 class PositionsRecorder : public Recorder {
   public:
-    // Creates the file at once, with its header line; Failure() says why it could not. "-":
-    // standard output, whose failures the run finds as it does those of the --hash lines.
+    // Creates the file when missing and locks it at once, Failure() saying why it could not;
+    // what it held stays until the first frame's row, which comes with the header line. "-":
+    // standard output, whose failures the run finds as it does those of the --hash lines. A
+    // file that fills ends at its last whole row.
     explicit PositionsRecorder(const std::string& path);
 
     void TakeFrame(const pc::Frame& frame) override;
@@ -27,6 +29,7 @@ class PositionsRecorder : public Recorder {
 
   private:
     LineFile file_;
+    bool header_written_ = false;
     std::string effect_;
     std::optional<pc::SongPosition> position_;
 };

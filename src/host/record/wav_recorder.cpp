@@ -80,7 +80,8 @@ void WavRecorder::Finish() {
 
 std::optional<Recorder::Written> WavRecorder::Wrote() const {
     // Standard output is the user's own stream, already where they wanted it.
-    if (!kept_ || path_ == "-") return std::nullopt;
+    // A file that took no frame was left as it was.
+    if (!kept_ || *kept_ == 0 || path_ == "-") return std::nullopt;
     Written written;
     written.name = path_;
     written.kind = Written::Kind::Sound;

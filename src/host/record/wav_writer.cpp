@@ -72,12 +72,26 @@ std::unique_ptr<WavWriter> WavWriter::Open(const std::string& path, std::string&
     const bool seekable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     std::unique_ptr<WavWriter> writer(
         new WavWriter(fd, !to_stdout, seekable, to_stdout ? "standard output" : path, rate));
-    // The header is patched in place later; the data follows it.
-    if (!writer->WriteHeader() || (seekable && lseek(fd, kHeaderBytes, SEEK_SET) < 0)) {
+    // A stream's header goes out at once. A file keeps what it holds until the first frames go
+    // out (Replace), so that a run which ends before has cut nothing.
+    if (!seekable && !writer->WriteHeader()) {
         error = writer->Reason();
         return nullptr;
     }
+    writer->replaced_ = !seekable;
     return writer;
+}
+
+// The file emptied and given an empty file's header, which is patched in place later; the
+// data follows it.
+bool WavWriter::Replace(std::string& error) {
+    if (!EmptyOutput(fd_, name_, error)) return false;
+    if (!WriteHeader() || lseek(fd_, kHeaderBytes, SEEK_SET) < 0) {
+        error = Reason();
+        return false;
+    }
+    replaced_ = true;
+    return true;
 }
 
 WavWriter::WavWriter(int fd, bool owned, bool seekable, std::string name, uint32_t rate)
@@ -143,6 +157,11 @@ bool WavWriter::WriteHeader() {
 }
 
 bool WavWriter::WriteOut(std::string& error) {
+    if (!replaced_ && !Replace(error)) {
+        failure_ = error;
+        pending_.clear();
+        return false;
+    }
     size_t done = 0;
     const bool ok = WriteAll(fd_, pending_.data(), pending_.size(), done);
     const int write_errno = errno;

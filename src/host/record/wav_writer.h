@@ -18,8 +18,10 @@ class WavWriter {
     // Whether standard output can take a WAV stream: not a terminal, which would show it as
     // noise. False with one sentence in `error`.
     static bool StandardOutputTakesIt(std::string& error);
-    // Creates (or truncates) `path`, or takes standard output for "-", and writes an empty
-    // file's header. Null, with the reason in `error`, when the file cannot be written.
+    // Creates `path` when missing, or takes standard output for "-". A stream gets its header
+    // at once; a file keeps what it held until the first frames go out, which replace it, so
+    // that a writer closed with nothing written leaves the file as it was. Null, with the
+    // reason in `error`, when the file cannot be written.
     static std::unique_ptr<WavWriter> Open(const std::string& path, std::string& error,
                                            uint32_t rate = kRate);
     ~WavWriter();
@@ -45,6 +47,7 @@ class WavWriter {
 
   private:
     WavWriter(int fd, bool owned, bool seekable, std::string name, uint32_t rate);
+    bool Replace(std::string& error);
     bool WriteOut(std::string& error);
     bool WriteHeader();
     std::string Reason() const;
@@ -56,6 +59,7 @@ class WavWriter {
     uint32_t rate_;
     std::vector<uint8_t> pending_;  // converted, not yet written
     uint64_t data_bytes_ = 0;       // taken by the file
+    bool replaced_ = false;         // the file's old contents gone, its header written
     std::string failure_;           // the first write that failed, for every call after it
 };
 

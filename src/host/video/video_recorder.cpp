@@ -133,24 +133,23 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     encoder_threads_ = (threads + lanes - 1) / lanes;
     if (!codecs_->intra_only) encoder_threads_ = std::min(encoder_threads_, kMostThreadsPerX264);
     // One encoder opened here says at once whether they can be, and sets up the stream.
-    const auto encoder = OpenEncoder(error);
+    auto encoder = OpenEncoder(error);
     if (!encoder) {
         failure_.Set("cannot record to " + settings.path + ": " + error);
         return;
     }
-    // Only now is the file locked and emptied: a codec that is missing leaves it as it was.
+    // Only now is the file locked, made when missing: a codec that is missing leaves it as it
+    // was. What it holds stays until the range's first frame (TakeFrame), so that a run which
+    // records no frame has cut nothing.
+    struct stat before = {};
+    created_ = stat(settings.path.c_str(), &before) != 0;
     lock_ = OpenLockedOutput(settings.path, error);
     if (lock_ < 0) {
         failure_.Set(error);
         return;
     }
     setup_ = encoder->Setup();
-    file_ = VideoFile::Create(settings.path, format_, *encoder, settings.tags, error);
-    if (!file_) {
-        failure_.Set(error);
-        return;
-    }
-    if (settings_.sound_gain_db != 0) file_->RaiseSound(settings_.sound_gain_db);
+    file_encoder_ = std::move(encoder);
     // Room for every lane's run and the next.
     const size_t queue = settings.queue_frames > 0 ? settings.queue_frames
                          : settings.live           ? kLiveQueueFrames
@@ -159,6 +158,7 @@ VideoRecorder::VideoRecorder(const Settings& settings) : settings_(settings) {
     for (int i = 0; i < lanes; ++i)
         lanes_.emplace_back([this] { Encode(); });
     writer_ = std::thread([this] { Write(); });
+    ready_ = true;
 }
 
 VideoRecorder::~VideoRecorder() {
@@ -239,7 +239,7 @@ void VideoRecorder::StartChapters(uint64_t number, pc::Time time) {
 }
 
 void VideoRecorder::TakeFrame(const pc::Frame& frame) {
-    if (!file_ || finished_ || ended_) return;
+    if (!ready_ || finished_ || ended_ || failure_.Failed()) return;
     if (!settings_.frames.Contains(frame.number)) {
         ended_ = frame.number > settings_.frames.last;
         return;
@@ -250,6 +250,16 @@ void VideoRecorder::TakeFrame(const pc::Frame& frame) {
     last_was_text_ = text;
     const pc::Time time = InFile(frame.time);
     if (!started_) {
+        // Made before the first job is queued, which the writer's thread takes under the
+        // queue's lock: the file is there for it.
+        std::string error;
+        file_ = VideoFile::Create(settings_.path, format_, *file_encoder_, settings_.tags, error);
+        file_encoder_.reset();
+        if (!file_) {
+            Fail(error);
+            return;
+        }
+        if (settings_.sound_gain_db != 0) file_->RaiseSound(settings_.sound_gain_db);
         started_ = true;
         origin_ = time;
         for (auto& sound : early_sound_)
@@ -306,7 +316,7 @@ void VideoRecorder::SkipSamples(const AudioBlock& block) {
 }
 
 void VideoRecorder::TakeSamples(const AudioBlock& block) {
-    if (!file_ || finished_ || ended_ || block.frames == 0) return;
+    if (!ready_ || finished_ || ended_ || block.frames == 0) return;
     auto job = std::make_unique<Job>();
     job->sound = true;
     job->time = InFile(block.time);
@@ -544,7 +554,7 @@ void VideoRecorder::ReleaseSound(int64_t until, bool pad) {
 }
 
 void VideoRecorder::Finish() {
-    if (finished_ || !file_) return;
+    if (finished_ || !ready_) return;
     // The last frame stays on show for as long as the one before it did.
     if (shown_ && !failure_.Failed())
         QueueSteps(shown_since_ + (shown_length_ > 0 ? shown_length_ : kRefreshNanoseconds));
@@ -569,9 +579,19 @@ void VideoRecorder::Finish() {
                   [end](const VideoFile::Chapter& chapter) { return chapter.start >= end; });
     for (size_t i = 0; i < chapters_.size(); ++i)
         chapters_[i].end = i + 1 < chapters_.size() ? chapters_[i + 1].start : end;
-    if (!file_->Close(started_ && !failure_.Failed() ? chapters_
-                                                     : std::vector<VideoFile::Chapter>{}))
-        Fail(file_->Error());
+    if (file_) {
+        if (!file_->Close(started_ && !failure_.Failed() ? chapters_
+                                                         : std::vector<VideoFile::Chapter>{}))
+            Fail(file_->Error());
+    } else if (created_) {
+        // No frame came: a file made for it, still empty, goes again; one that was there
+        // before is left as it was.
+        struct stat held = {}, named = {};
+        if (fstat(lock_, &held) == 0 && held.st_size == 0 &&
+            stat(settings_.path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            unlink(settings_.path.c_str());
+    }
 }
 
 pc::Time VideoRecorder::Behind() const {

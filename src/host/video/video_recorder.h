@@ -56,7 +56,10 @@ class VideoRecorder : public Recorder {
         bool live = false;
         std::function<void(const std::string&)> say;
     };
-    // Creates the file and starts the encoders; Failure() says why not.
+    // Opens an encoder, which says whether they can be, locks the file (made when missing) and
+    // starts the encoders; Failure() says why not. The file is written over from the range's
+    // first frame on: a recorder finished before has left it as it was, or removed it again
+    // when it made it.
     explicit VideoRecorder(const Settings& settings);
     ~VideoRecorder() override;
 
@@ -105,7 +108,10 @@ class VideoRecorder : public Recorder {
     Settings settings_;
     VideoFormat format_ = VideoFormat::Matroska;
     const FormatCodecs* codecs_ = nullptr;
-    std::unique_ptr<VideoFile> file_;
+    std::unique_ptr<VideoFile> file_;        // made at the range's first frame
+    std::unique_ptr<Encoder> file_encoder_;  // the one opened first, until the file is made
+    bool ready_ = false;                     // the encoders started
+    bool created_ = false;                   // the file was made by this run
     std::string setup_;  // the picture codec's set-up in the file, which every encoder has
     int encoder_threads_ = 0;
     // Each lane has an encoder of its own and takes runs of this many frames: FFV1 codes every

@@ -161,12 +161,31 @@ TEST(Run, FailuresEndWithTheirExitCodes) {
     }
 }
 
-// A video or contact sheet that got no frame would be a file nothing opens: none is left, and
-// the run says so, whether the show passed the range by or a signal stopped it first.
-TEST(Run, ARecordingOfNoFrameLeavesNoFile) {
+// What a file held before the test's run, to hold it to afterwards.
+std::map<std::string, std::string> Fill(const std::vector<std::string>& paths) {
+    std::map<std::string, std::string> held;
+    for (const std::string& path : paths) {
+        held[path] = "an earlier recording in " + path;
+        std::ofstream(path, std::ios::binary) << held[path];
+    }
+    return held;
+}
+
+void ExpectAsItWas(const std::map<std::string, std::string>& held) {
+    for (const auto& [path, bytes] : held)
+        EXPECT_EQ(testing_support::ReadFile(path), bytes) << path;
+}
+
+// A run that records no frame of those asked for, because the show passed the range by or a
+// signal stopped it first, replaces no file and leaves none of its own: a video, a contact
+// sheet and their folder of frames would be files nothing opens.
+TEST(Run, ARecordingOfNoFrameLeavesEveryFileAsItWas) {
     const std::string video = testing_support::TempPath("frameless.mkv"),
-                      sheet = testing_support::TempPath("frameless.png");
-    const std::vector<std::string> outputs = {"--record", video, "--contact-sheet", sheet};
+                      sheet = testing_support::TempPath("frameless.png"),
+                      frames = testing_support::TempPath("frameless-frames");
+    const std::vector<std::string> outputs = {"--record", video,   "--contact-sheet",
+                                              sheet,      "--png", frames};
+    const auto held = Fill({video, sheet});
     std::vector<std::string> past = {"--headless", "--keys", "n", "--frames", "20000-30000"};
     past.insert(past.end(), outputs.begin(), outputs.end());
     testing_support::ProgramRun run = testing_support::RunProgram(past);
@@ -175,8 +194,8 @@ TEST(Run, ARecordingOfNoFrameLeavesNoFile) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("contact sheet"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(video));
-    EXPECT_FALSE(std::filesystem::exists(sheet));
+    ExpectAsItWas(held);
+    EXPECT_FALSE(std::filesystem::exists(frames));
 
     std::vector<std::string> stopped = {"--headless", "--keys",   "y25",      "--seed",
                                         "1",          "--frames", "9500-9600"};
@@ -191,8 +210,47 @@ TEST(Run, ARecordingOfNoFrameLeavesNoFile) {
     });
     EXPECT_EQ(run.exit_code, kExitSignalBase + SIGTERM) << run.err;
     EXPECT_NE(run.err.find(": no frame was recorded"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(video));
-    EXPECT_FALSE(std::filesystem::exists(sheet));
+    ExpectAsItWas(held);
+    EXPECT_FALSE(std::filesystem::exists(frames));
+    for (const std::string& path : {video, sheet})
+        std::filesystem::remove(path);
+}
+
+// A stop that comes before the show's first frame, here one already waiting when the program
+// starts (blocked, as a launcher may leave it, and raised), is answered by the run, and every
+// output's file is as it was: none has been emptied for a recording that never began, and what
+// the run made for them (the stems' other voices) is gone again.
+TEST(Run, AStopBeforeTheFirstFrameLeavesEveryFileAsItWas) {
+    const std::string base = testing_support::TempPath("early-stop");
+    const std::string stems = base + "-stems", frames = base + "-frames";
+    std::filesystem::create_directories(stems);
+    std::filesystem::create_directories(frames);
+    const auto held =
+        Fill({base + ".wav", base + ".mkv", base + ".png", base + ".csv", stems + "/voice-0.wav",
+              stems + "/mix.wav", frames + "/frame-000000.png"});
+    const testing_support::ProgramRun run = testing_support::RunProgram(
+        {"--headless", "--keys", "n", "--seed", "1", "--wav", base + ".wav", "--record",
+         base + ".mkv", "--contact-sheet", base + ".png", "--positions", base + ".csv", "--stems",
+         stems, "--png", frames},
+        [] {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_BLOCK, &term, nullptr);
+            raise(SIGTERM);
+        });
+    EXPECT_EQ(run.exit_code, kExitSignalBase + SIGTERM) << run.err;
+    EXPECT_NE(run.err.find("stopped before frame 0: no frame was recorded"), std::string::npos)
+        << run.err;
+    ExpectAsItWas(held);
+    for (const std::string& folder : {stems, frames}) {
+        const auto files = std::distance(std::filesystem::directory_iterator(folder), {});
+        EXPECT_EQ(files, folder == stems ? 2 : 1) << folder;
+    }
+    for (const auto& [path, bytes] : held)
+        std::filesystem::remove(path);
+    std::filesystem::remove(stems);
+    std::filesystem::remove(frames);
 }
 
 TEST(Run, StopSignalsEndTheRunWithTheirExitCodes) {

@@ -53,7 +53,10 @@ TEST_F(OutputLockTest, AReleasedOutputCanBeTakenAgainAndDevicesAreShared) {
     std::string error;
     int fd = OpenLockedOutput(file, error);
     ASSERT_GE(fd, 0) << error;
-    EXPECT_EQ(ReadFile(file), "");  // truncated once the lock is held
+    // Held, and cut only once the output has something to put in the file's place.
+    EXPECT_EQ(ReadFile(file), "the first run's data");
+    ASSERT_TRUE(host::EmptyOutput(fd, file, error)) << error;
+    EXPECT_EQ(ReadFile(file), "");
     close(fd);
     fd = OpenLockedOutput(file, error);
     EXPECT_GE(fd, 0) << error;

@@ -134,29 +134,40 @@ TEST_F(PngRecorderTest, AFullDiskLeavesNoHalfFrame) {
 }
 
 // Frames that fit go on being written after one that did not, by the other workers: the
-// folder keeps the frames before the one that failed, and none after it.
+// folder keeps the frames before the one that failed, and none after it. A later frame that
+// fails sooner (a graphics frame, coded in a quarter of the time of the text frame before it)
+// does not take the sentence: it names the first frame missing from those kept.
 TEST_F(PngRecorderTest, AFullDiskLeavesTheFirstFramesNoneMissing) {
     PngRecorder recorder(dir.string(), {}, 4);
     auto flat = std::make_unique<pc::Frame>();
     flat->mode = pc::Frame::Mode::Graphics;
     auto noisy = std::make_unique<pc::Frame>(*flat);
+    auto noisy_text = std::make_unique<pc::Frame>();
     uint32_t noise = 1;
     for (uint8_t& pixel : noisy->pixels) {
         noise = noise * 1103515245u + 12345u;
         pixel = static_cast<uint8_t>(noise >> 24);
     }
+    for (uint16_t& cell : noisy_text->cells) {
+        noise = noise * 1103515245u + 12345u;
+        cell = static_cast<uint16_t>(noise >> 16);
+    }
+    for (size_t i = 0; i < noisy_text->dac.size(); ++i)
+        noisy_text->dac[i] = static_cast<uint8_t>(i % 64);
     ++noisy->picture_version;
-    constexpr uint64_t kTooBig = 5;  // the one frame that does not fit; the others do
+    // The first frame that does not fit, and a later one; the others do.
+    constexpr uint64_t kTooBig = 5, kTooBigToo = 6;
     {
         const testing_support::FileSizeLimit full_disk(4096);
         for (uint64_t n = 0; n < 40; ++n) {
-            pc::Frame& frame = n == kTooBig ? *noisy : *flat;
+            pc::Frame& frame = n == kTooBig ? *noisy_text : n == kTooBigToo ? *noisy : *flat;
             frame.number = n;
             recorder.TakeFrame(frame);
         }
         recorder.Finish();
     }
-    EXPECT_NE(recorder.Failure().find(recorder.PathOf(kTooBig)), std::string::npos)
+    EXPECT_NE(recorder.Failure().find(recorder.PathOf(kTooBig) + ": File too large"),
+              std::string::npos)
         << recorder.Failure();
     for (uint64_t n = 0; n < 40; ++n)
         EXPECT_EQ(fs::exists(recorder.PathOf(n)), n < kTooBig) << n;

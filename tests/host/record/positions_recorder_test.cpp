@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_size_limit.h"
+
 namespace host {
 namespace {
 
@@ -54,6 +56,30 @@ TEST_F(PositionsRecorderTest, OneLinePerFrameWithTheLastPlaceReported) {
               "1,0.026979,maze-walk,,,,\n"
               "2,0.041247,maze-walk,0,0,0,5\n"
               "3,137.115106,,17,10,46,8\n");
+}
+
+// A disk that fills in the middle of a row: the file ends at the last whole row it took, so
+// that every row a reader finds is one the run wrote, and the reason is said.
+TEST_F(PositionsRecorderTest, AFullDiskEndsTheFileAtAWholeRow) {
+    PositionsRecorder recorder(path.string());
+    ASSERT_EQ(recorder.Failure(), "");
+    recorder.TakeEffectMark("landscape", true, 0);
+    {
+        const testing_support::FileSizeLimit full_disk(10'000);
+        for (uint64_t n = 0; n < 2000 && recorder.Failure().empty(); ++n)
+            Frame(recorder, n, n * 14'268'123);
+        recorder.Finish();
+    }
+    EXPECT_EQ(recorder.Failure(), "cannot write " + path.string() + ": File too large");
+    const std::string csv = Contents();
+    ASSERT_GT(csv.size(), 1000u);
+    EXPECT_LE(csv.size(), 10'000u);
+    EXPECT_EQ(csv.back(), '\n');
+    std::istringstream rows(csv);
+    std::string row;
+    std::getline(rows, row);
+    for (uint64_t n = 0; std::getline(rows, row); ++n)
+        EXPECT_EQ(row.rfind(std::to_string(n) + ",", 0), 0u) << row;
 }
 
 TEST_F(PositionsRecorderTest, AFileThatCannotBeMadeIsNamed) {

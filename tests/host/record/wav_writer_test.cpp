@@ -61,11 +61,15 @@ TEST_F(WavWriterTest, WritesA16BitStereoHeaderAndLittleEndianFrames) {
         EXPECT_EQ(static_cast<int16_t>(Get16(b, 44 + 2 * i)), frames[i]);
 }
 
+// What the file held stays until the first frames go out, so that a run which ends before has
+// cut nothing; from then on its header states what it holds, before any Close.
 TEST_F(WavWriterTest, AnUnclosedFileAlreadyStatesWhatItHolds) {
+    std::ofstream(path, std::ios::binary) << "an earlier recording";
     std::string error;
     auto writer = host::WavWriter::Open(path, error);
     ASSERT_TRUE(writer) << error;
-    EXPECT_EQ(Get32(ReadFile(path), 40), 0u);  // valid and empty from the start
+    const std::vector<uint8_t> earlier = ReadFile(path);
+    EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier recording");
     const std::vector<int16_t> block(2 * 480, 7);
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(writer->Write(block.data(), 480, error));
