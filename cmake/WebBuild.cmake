@@ -30,7 +30,8 @@ target_include_directories(intro_web PRIVATE src)
 # The show's exits (DOS function 4Ch) and the model's faults are C++ exceptions.
 target_compile_options(intro_web PRIVATE -fexceptions)
 set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount
-    _web_lengthen_lead _web_plan _web_verify _web_study _web_trace _web_dac _malloc _free)
+    _web_lengthen_lead _web_plan _web_verify_show _web_verify_line _web_study _web_trace _web_dac
+    _malloc _free)
 list(JOIN web_exports "," web_exports)
 set(module_options
     -fexceptions
@@ -46,9 +47,10 @@ set(module_options
 add_executable(intro $<TARGET_OBJECTS:intro_web>)
 target_link_options(intro PRIVATE ${module_options}
     -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[page_wait] -sASYNCIFY_STACK_SIZE=65536)
-# ?verify's: it plays both shows straight through and never waits, so it goes without.
+# ?verify's: it plays both shows straight through and never waits, so it goes without. It also
+# runs in a worker (web/verify_worker.js), which plays the second show beside the page.
 add_executable(intro-verify $<TARGET_OBJECTS:intro_web>)
-target_link_options(intro-verify PRIVATE ${module_options})
+target_link_options(intro-verify PRIVATE ${module_options} -sENVIRONMENT=web,worker)
 
 # The page and its modules, each file of web/ as it is.
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js)

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/shared/scaling.h"
@@ -94,10 +95,23 @@ EMSCRIPTEN_KEEPALIVE void web_plan(int width, int height, int canvas_width, int 
         *plan++ = value;
 }
 
-// ?verify: both checked shows against the digests' texts; the line intro --verify prints.
-EMSCRIPTEN_KEEPALIVE const char* web_verify(const char* y25_digests, const char* n_digests) {
-    const host::CheckedShow shows[] = {{"y25", y25_digests}, {"n", n_digests}};
-    last_text = host::VerifyShows(shows).line;
+// ?verify, a show at a time so that the page can play both at once, one in a worker: a show
+// against its digests' text gives its verdict's text, and the two verdicts in the shows' order
+// give the line intro --verify prints.
+EMSCRIPTEN_KEEPALIVE const char* web_verify_show(const char* keys, const char* digests) {
+    last_text = host::FormatShowVerdict(host::VerifyShow({keys, digests}));
+    return last_text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_verify_line(const char* first, const char* second) {
+    const std::optional<host::ShowVerdict> verdicts[] = {host::ParseShowVerdict(first),
+                                                         host::ParseShowVerdict(second)};
+    if (!verdicts[0] || !verdicts[1]) {
+        last_text = "a show's verdict did not come back whole";
+    } else {
+        const host::ShowVerdict both[] = {*verdicts[0], *verdicts[1]};
+        last_text = host::CombineVerdicts(both).line;
+    }
     return last_text.c_str();
 }
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +23,6 @@ namespace {
 struct ShowProcess {
     pid_t pid = -1;
     int pipe = -1;
-};
-
-// What a verdict is on the pipe: the frames and the seconds of sound, then the difference.
-struct VerdictHeader {
-    uint64_t frames;
-    double seconds;
 };
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
@@ -60,12 +53,8 @@ ShowProcess StartShow(const CheckedShow& show) {
         close(fds[0]);
         int status = 1;
         try {
-            const ShowVerdict verdict = VerifyShow(show);
-            const VerdictHeader header{verdict.frames, verdict.seconds};
-            if (WriteAll(fds[1], reinterpret_cast<const char*>(&header), sizeof header) &&
-                WriteAll(fds[1], verdict.difference.data(), verdict.difference.size())) {
-                status = 0;
-            }
+            const std::string verdict = FormatShowVerdict(VerifyShow(show));
+            if (WriteAll(fds[1], verdict.data(), verdict.size())) status = 0;
         } catch (...) {
         }
         // Straight out: the parent's exit handlers and buffers are the parent's.
@@ -89,12 +78,8 @@ std::optional<ShowVerdict> TakeVerdict(const ShowProcess& process) {
     int status = 0;
     while (waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.size() < sizeof(VerdictHeader)) {
-        return std::nullopt;
-    }
-    VerdictHeader header;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    return ShowVerdict{bytes.substr(sizeof header), header.frames, header.seconds};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return ParseShowVerdict(bytes);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "host/shared/frame_hash.h"
@@ -237,6 +238,26 @@ Verdict CombineVerdicts(std::span<const ShowVerdict> verdicts) {
     char sound[48];
     std::snprintf(sound, sizeof sound, "%.1f s", seconds);
     return {true, "verified: " + Grouped(frames) + " frames and " + sound + " of sound identical"};
+}
+
+std::string FormatShowVerdict(const ShowVerdict& verdict) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%llu %a ",
+                  static_cast<unsigned long long>(verdict.frames), verdict.seconds);
+    return numbers + verdict.difference;
+}
+
+std::optional<ShowVerdict> ParseShowVerdict(std::string_view text) {
+    ShowVerdict verdict;
+    if (!ParseField(text, verdict.frames)) return std::nullopt;
+    const size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string seconds(text.substr(0, space));
+    char* end = nullptr;
+    verdict.seconds = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || end != seconds.c_str() + seconds.size()) return std::nullopt;
+    verdict.difference = std::string(text.substr(space + 1));
+    return verdict;
 }
 
 Verdict VerifyShows(std::span<const CheckedShow> shows) {

@@ -78,6 +78,11 @@ struct ShowVerdict {
 };
 ShowVerdict VerifyShow(const CheckedShow& show);
 Verdict CombineVerdicts(std::span<const ShowVerdict> verdicts);
+// A show's verdict as text and back, for one played elsewhere (another process, a worker):
+// "FRAMES SECONDS DIFFERENCE", the seconds exact in hexadecimal. Nothing when the text is not
+// in that form.
+std::string FormatShowVerdict(const ShowVerdict& verdict);
+std::optional<ShowVerdict> ParseShowVerdict(std::string_view text);
 
 // "19,218".
 std::string Grouped(uint64_t n);

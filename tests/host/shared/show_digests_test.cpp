@@ -74,4 +74,24 @@ TEST(ShowDigestsTest, TheCheckedInFormReadsBackAndRefusesWhatItIsNot) {
     }
 }
 
+// A verdict played elsewhere comes back exactly: the seconds to the last bit, the difference
+// with its spaces.
+TEST(ShowDigestsTest, AVerdictReadsBackFromItsTextAndRefusesWhatItIsNot) {
+    const host::ShowVerdict verdicts[] = {
+        {"", 9608, 137.1151062},
+        {"differs: --seed 1 --keys n: frame 12 (the maze walk) differs", 0, 0.1},
+    };
+    for (const host::ShowVerdict& verdict : verdicts) {
+        const std::optional<host::ShowVerdict> back =
+            host::ParseShowVerdict(host::FormatShowVerdict(verdict));
+        ASSERT_TRUE(back) << host::FormatShowVerdict(verdict);
+        EXPECT_EQ(back->difference, verdict.difference);
+        EXPECT_EQ(back->frames, verdict.frames);
+        EXPECT_EQ(back->seconds, verdict.seconds);
+    }
+    for (const char* bad : {"", "9608", "9608 ", "x 0x1p+0 ", "9608 1.5x "}) {
+        EXPECT_FALSE(host::ParseShowVerdict(bad)) << bad;
+    }
+}
+
 }  // namespace
