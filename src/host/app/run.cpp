@@ -295,7 +295,7 @@ int Session::Finish() {
     // A show that ran to its end leaves its last figures on the terminal: all of it, at the
     // speed of the whole run with every recording finished.
     if (!windowed_ && outcome_.kind == Outcome::Kind::Exited && !stop_.Stopped()) {
-        DrawProgress(Clock::now());
+        DrawProgress(Clock::now(), true);
         progress_.Keep();
     }
     // A window stuck in the display is the main thread's, which is stuck in it.

@@ -61,12 +61,23 @@ void Session::UpdateProgress() {
 
 // How far the run has come is how far its slowest part has: the machine, or an output whose
 // encoders work through a queue of its frames, which the machine may be seconds of show ahead
-// of. Its speed so far, then, says how long the rest will take.
-void Session::DrawProgress(Clock::time_point now) {
+// of. Its speed since it first moved says how long the rest will take: the encoders' queue
+// fills at the start, seconds before the first frame is in the file, and counting those would
+// make the ETA too long. At the end, the line gives the whole run's speed.
+void Session::DrawProgress(Clock::time_point now, bool whole_run) {
     const pc::Time machine = machine_->PublishedNow();
-    const pc::Time behind = std::min(recorders_.Behind(), machine);
-    progress_.Update(machine - behind, frames_.load(std::memory_order_relaxed), timeline_.Current(),
-                     std::chrono::duration<double>(now - started_).count());
+    const pc::Time reached = machine - std::min(recorders_.Behind(), machine);
+    if (!moved_ && reached > 0) moved_ = ProgressMark{now, reached};
+    double speed = 0;
+    if (!whole_run) {
+        const double seconds =
+            moved_ ? std::chrono::duration<double>(now - moved_->when).count() : 0;
+        speed = seconds < kLeastSpeedSeconds ? -1
+                                             : static_cast<double>(reached - moved_->reached) /
+                                                   pc::kNanosecondsPerSecond / seconds;
+    }
+    progress_.Update(reached, frames_.load(std::memory_order_relaxed), timeline_.Current(),
+                     std::chrono::duration<double>(now - started_).count(), speed);
 }
 
 }  // namespace host

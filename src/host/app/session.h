@@ -70,6 +70,8 @@ class Session {
     static constexpr auto kStopGrace = std::chrono::seconds(3);
     static constexpr int kLoopMilliseconds = 10;
     static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+    // Of the slowest part's own run, before its speed is told.
+    static constexpr double kLeastSpeedSeconds = 2.0;
     // A null sink first asks up to 2 s after the open; a device slower than this is taken to
     // have started, and what it has not played by then is skipped when it does.
     static constexpr auto kMostSoundStartWait = std::chrono::seconds(3);
@@ -100,7 +102,7 @@ class Session {
     void SayAside(const std::string& text);
     bool OnKeyWait();
     void UpdateProgress();
-    void DrawProgress(Clock::time_point now);
+    void DrawProgress(Clock::time_point now, bool whole_run = false);
 
     // Stopping, and the exit code (run_stop.cpp).
     void Stop(StopReason reason, int signal = 0, const std::string& failure = {});
@@ -138,6 +140,12 @@ class Session {
     StopState stop_;
     Clock::time_point started_;  // when the main loop began
     Clock::time_point last_progress_;
+    // When the slowest part of the run first moved, and where to.
+    struct ProgressMark {
+        Clock::time_point when;
+        pc::Time reached;
+    };
+    std::optional<ProgressMark> moved_;
 
     std::mutex outcome_mutex_;
     std::condition_variable outcome_changed_;

@@ -32,15 +32,15 @@ std::string Clock(double seconds) {
 ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO)) {}
 
 std::string ProgressLine::Format(pc::Time virtual_time, uint64_t frames, const std::string& effect,
-                                 double wall_seconds, int columns) {
+                                 double wall_seconds, int columns, double speed) {
     const double seconds = static_cast<double>(virtual_time) / pc::kNanosecondsPerSecond;
     const double done = std::min(seconds / kShowSeconds, 1.0);
     std::string bar(static_cast<size_t>(done * kBarWidth), '#');
     bar.resize(kBarWidth, '.');
     std::string text = "[" + bar + "] " + std::to_string(static_cast<int>(done * 100)) + " % " +
                        Clock(seconds) + " of " + Clock(kShowSeconds) + " show";
-    if (wall_seconds > 0 && seconds > 0) {
-        const double speed = seconds / wall_seconds;
+    if (speed == 0 && wall_seconds > 0) speed = seconds / wall_seconds;
+    if (speed > 0 && seconds > 0) {
         const double left = std::max(kShowSeconds - seconds, 0.0) / speed;
         char figures[64];
         if (left < 60) {
@@ -60,11 +60,11 @@ std::string ProgressLine::Format(pc::Time virtual_time, uint64_t frames, const s
 }
 
 void ProgressLine::Update(pc::Time virtual_time, uint64_t frames, const std::string& effect,
-                          double wall_seconds) {
+                          double wall_seconds, double speed) {
     if (!enabled_) return;
     struct winsize size = {};
     const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 80;
-    const std::string text = Format(virtual_time, frames, effect, wall_seconds, columns);
+    const std::string text = Format(virtual_time, frames, effect, wall_seconds, columns, speed);
     std::lock_guard lock(mutex_);
     WriteStandard(stderr, OverwriteLine(text, shown_width_));
     shown_ = true;

@@ -18,8 +18,10 @@ class ProgressLine {
     ProgressLine();
 
     // `frames`: how many frames the VGA has handed out; the line names the latest of them.
+    // `speed`, in times real time, is what the speed and the ETA go by; 0: the whole run's,
+    // `virtual_time` over `wall_seconds`; below 0: not known yet, and the line gives neither.
     void Update(pc::Time virtual_time, uint64_t frames, const std::string& effect,
-                double wall_seconds);
+                double wall_seconds, double speed = 0);
     bool Enabled() const { return enabled_; }
     // Takes the line off the screen, before other text is written or at the end.
     void Clear();
@@ -28,7 +30,7 @@ class ProgressLine {
 
     // The line as Update draws it (without the carriage return), for a width of `columns`.
     static std::string Format(pc::Time virtual_time, uint64_t frames, const std::string& effect,
-                              double wall_seconds, int columns);
+                              double wall_seconds, int columns, double speed = 0);
 
   private:
     bool enabled_ = false;

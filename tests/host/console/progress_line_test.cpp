@@ -36,6 +36,17 @@ TEST(ProgressLine, SaysHowFarHowFastAndHowLongLeft) {
                   c.line);
 }
 
+// The speed of the last few seconds, when the run gives it, is what the ETA goes by; before
+// it knows one, the line gives neither.
+TEST(ProgressLine, GoesByTheSpeedItIsGiven) {
+    // 48 s of show in 10 s, but 44.6x real time of late: 89.1 s to go take 2 s.
+    EXPECT_EQ(ProgressLine::Format(48 * kSecond, 3364, "rotozoom", 10.0, 200, 44.6),
+              "[#######.............] 35 % 0:48 of 2:17 show, 45x real time, ETA 2 s, rotozoom, "
+              "frame 3363");
+    EXPECT_EQ(ProgressLine::Format(48 * kSecond, 3364, "rotozoom", 10.0, 200, -1),
+              "[#######.............] 35 % 0:48 of 2:17 show, rotozoom, frame 3363");
+}
+
 TEST(ProgressLine, NamesTheLastFrameOfTheShowAndNoneBeforeTheFirst) {
     // The whole show hands out 9,610 frames, numbered 0 to 9609.
     EXPECT_EQ(ProgressLine::Format(138 * kSecond, 9610, "closing screens", 4.0, 200),
