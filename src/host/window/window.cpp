@@ -23,6 +23,12 @@ namespace host {
 namespace {
 
 constexpr int kDefaultMaxScale = 3;
+// A window manager sizes a window in steps (leaving fullscreen: the size, then the frame, then
+// the place), and OpenGL's drawable can follow the window's size a step late: the picture drawn
+// at the last size change may be drawn for the size before. Nothing else redraws a paused show,
+// so the picture is drawn once more when the size has stood still for kResizeSettled.
+constexpr auto kResizeSettled = std::chrono::milliseconds(100);
+
 constexpr const char* kHeadlessHint = "; run with --headless to play without a window";
 
 bool HasDisplay() {
@@ -277,6 +283,10 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::HandleEvents(const Input& input, int timeout_ms) {
+    if (resized_at_ && std::chrono::steady_clock::now() - *resized_at_ >= kResizeSettled) {
+        resized_at_.reset();
+        Present();
+    }
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
     do {
@@ -289,6 +299,8 @@ void Window::HandleEvents(const Input& input, int timeout_ms) {
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Present();
                 }
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    resized_at_ = std::chrono::steady_clock::now();
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 // The render target's contents are gone; the frame's own texture stays.

@@ -99,6 +99,9 @@ class Window {
     FrameImage last_;  // what the window shows, to skip frames that change nothing
     bool video_started_ = false;
     uint64_t frames_shown_ = 0, frames_unchanged_ = 0, presents_ = 0;
+    // When the window's size last changed, until the picture has been drawn again once it
+    // settled: set while a resize may still be under way.
+    std::optional<std::chrono::steady_clock::time_point> resized_at_;
 };
 
 }  // namespace host
