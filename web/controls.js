@@ -257,6 +257,12 @@ window.addEventListener('touchstart', touched, {once: true});
 showVolume();
 
 // Without a show to play, the controls have nothing to do.
+// For the study view: holds the show on the frame it shows, and lets it on one frame.
+export function pause() {
+  if (!state.paused) togglePause();
+}
+export {step};
+
 export function disableAll() {
   for (const button of document.querySelectorAll('button')) button.disabled = true;
   $('questions').hidden = true;

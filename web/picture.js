@@ -124,8 +124,21 @@ export function discard() {
 // The newest frame due at `t` on the page's clock, onto the canvas; those before it are passed.
 export function showDue(t) {
   let due = null;
-  while (queue.length && queue[0].at <= t) due = queue.shift();
+  while (queue.length && queue[0].at <= t) {
+    due = queue.shift();
+    if (stopAt !== null && due.number >= stopAt) {
+      stopAt = null;
+      break;
+    }
+  }
   if (due) show(due);
+}
+
+// The frames after `number` are not shown with it, however late the page is: the study view
+// holds the show on that very frame.
+let stopAt = null;
+export function stopAtFrame(number) {
+  stopAt = number;
 }
 
 // The next frame whatever its time (a step while paused); returns its time, or null if none waits.

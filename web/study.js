@@ -3,6 +3,8 @@
 // (src/host/shared/frame_trace.h): the frame and the music's place, the palette with the entries
 // this frame changed marked, the six voices as meters, and the frame's work in plain words.
 
+import * as controls from './controls.js';
+import * as picture from './picture.js';
 import {state} from './state.js';
 import {intro} from './wasm.js';
 
@@ -120,9 +122,41 @@ function draw(number) {
   }));
 }
 
+const params = new URLSearchParams(location.search);
+// ?frame=N: the show has run unseen up to frame N, which it holds on once it is shown.
+let holdAt = params.has('frame') ? Number(params.get('frame')) : null;
+if (holdAt !== null) picture.stopAtFrame(holdAt);
+
 // Called for each frame the canvas shows.
 export function shown(number) {
+  if (holdAt !== null && number >= holdAt) {
+    holdAt = null;
+    controls.pause();
+  }
   if (open && number !== drawnFor) draw(number);
+}
+
+// Frame `number` of this very show: the page again, with the seed and keys that made it, the
+// show running unseen and unheard up to that frame (about a second to the show's end).
+export function goTo(number) {
+  const seed = intro._web_seed();
+  const keys = intro.UTF8ToString(intro._web_keys());
+  location.search = `study&seed=${seed}&keys=${encodeURIComponent(keys)}&frame=${Math.max(0, number)}`;
+}
+
+// While the view is open: , and . one frame back and on, < and > ten.
+function onKey(event) {
+  if (!open || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.target instanceof HTMLInputElement) return;
+  const moves = {',': -1, '.': 1, '<': -10, '>': 10};
+  if (!(event.key in moves) || state.frame < 0) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (event.key === '.' && state.paused) {
+    controls.step();
+  } else {
+    goTo(state.frame + moves[event.key]);
+  }
 }
 
 function setOpen(on) {
@@ -143,5 +177,9 @@ export function init() {
   ready = true;
   button.disabled = false;
   button.addEventListener('click', () => setOpen(!open));
-  if (new URLSearchParams(location.search).has('study')) setOpen(true);
+  $('study-back').addEventListener('click', () => goTo(state.frame - 1));
+  $('study-on').addEventListener('click', () => (state.paused ? controls.step() : controls.pause()));
+  $('study-go').addEventListener('click', () => goTo(Number($('study-goto').value)));
+  window.addEventListener('keydown', onKey, true);
+  if (params.has('study')) setOpen(true);
 }

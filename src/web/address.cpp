@@ -14,7 +14,8 @@
 namespace web {
 namespace {
 
-constexpr std::array<std::string_view, 5> kParameters = {"keys", "seed", "from", "study", "verify"};
+constexpr std::array<std::string_view, 6> kParameters = {"keys",  "seed",  "from",
+                                                         "frame", "study", "verify"};
 // A name this few letters from a known one (or only in case apart) is a slip of that one.
 constexpr size_t kMostSlips = 2;
 
@@ -76,7 +77,7 @@ std::string Unknown(const std::string& name) {
         return "unknown parameter ?" + name + ": did you mean ?" + std::string(nearest) + "?";
     }
     return "unknown parameter ?" + name +
-           ": the page takes ?keys, ?seed, ?from, ?study and ?verify";
+           ": the page takes ?keys, ?seed, ?from, ?frame, ?study and ?verify";
 }
 
 // "" when `text`, a name or a value of parameter `name`, is one the page can take.
@@ -123,6 +124,11 @@ Address ParseAddress(std::string_view query) {
                 known += (known.empty() ? "" : ", ") + std::string(effect);
             }
             if (address.from.empty()) return fail("?from needs one of " + known + not_value);
+        } else if (name == "frame") {
+            // A frame number is a seed's kind of number: whole, and within 32 bits.
+            const std::optional<uint32_t> frame = host::ParseSeed(value);
+            if (!frame) return fail("?frame needs a frame number" + not_value);
+            address.frame = *frame;
         } else if (name == "study") {
             if (has_value) return fail("?study takes no value");
             address.study = true;

@@ -15,6 +15,7 @@ struct Address {
     std::optional<uint32_t> seed;  // BIOS ticks at power-on; unset: the real time of day
     std::string from;              // the effect to start at (one of kEffectNames); empty: none
     bool study = false;            // ?study: the study view open beside the picture
+    uint64_t frame = 0;            // ?frame=N: the show runs unseen and unheard up to frame N
     bool verify = false;           // ?verify: both checked shows instead of one to watch
     std::string error;             // one line when the address asks for what cannot be
 };

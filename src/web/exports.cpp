@@ -50,6 +50,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_trace(double number) {
     return show ? show->TraceOf(static_cast<uint64_t>(number)).c_str() : "";
 }
 
+// The seed and the keys that make the show playing now again, for an address that replays it.
+EMSCRIPTEN_KEEPALIVE double web_seed() {
+    return show ? show->Seed() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_keys() {
+    last_text = show ? show->Keys() : "";
+    return last_text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_dac(double number) {
     return show ? show->DacOf(static_cast<uint64_t>(number)) : nullptr;
 }

@@ -62,7 +62,7 @@ PageShow::PageShow(const Address& address)
 pc::MachineHooks PageShow::MakeHooks() {
     pc::MachineHooks hooks;
     hooks.frame = [this](const pc::Frame& frame) { OnFrame(frame); };
-    hooks.picture_wanted = [this](uint64_t) { return pacer_.IsOpen(); };
+    hooks.picture_wanted = [this](uint64_t number) { return pacer_.IsOpen() && !Seeking(number); };
     hooks.console_out = [](std::string_view text) { page_console(text.data(), text.size()); };
     hooks.console_err = hooks.console_out;
     hooks.key_wait = [this] { return OnKeyWait(); };
@@ -75,6 +75,7 @@ pc::MachineHooks PageShow::MakeHooks() {
     hooks.song_position = [this](const pc::SongPosition&) { music_heard_ = true; };
     hooks.audio = [this](const int16_t* samples, size_t frames, uint32_t rate_millihertz,
                          pc::Time time) {
+        if (!sought_ && address_.frame > 0) return;
         pacer_.Split({samples, frames, rate_millihertz, time, machine_->gus(), card_frames_},
                      [](const host::AudioBlock& part, bool heard) {
                          if (heard) {
@@ -90,6 +91,7 @@ pc::MachineHooks PageShow::MakeHooks() {
 void PageShow::Play() {
     pc::MachineConfig config;
     config.time_of_day = address_.seed ? *address_.seed : host::RealTimeOfDay();
+    seed_ = config.time_of_day;
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
     machine_->keyboard().Type(address_.keys.c_str());
     machine_->Bind();
@@ -131,10 +133,15 @@ void PageShow::OnFrame(const pc::Frame& frame) {
         music_looked_ = true;
         if (!music_heard_ && intro::GusPresent) page_no_music(intro::GusPort, intro::GusIrq);
     }
-    if (!pacer_.FrameGoesOut(frame.time)) {
+    if (!pacer_.FrameGoesOut(frame.time) || Seeking(frame.number)) {
         if (++unseen_frames_ % kUnseenFramesPerLook == 0)
             page_wait(static_cast<int>(Wait::Busy), 0);
         return;
+    }
+    if (!sought_ && address_.frame > 0) {
+        // The frame sought is due now: the clock starts again from it.
+        sought_ = true;
+        if (const auto until = pacer_.UntilDue(frame.time)) pacer_.Discount(-*until);
     }
     if (studying_) {
         Studied& kept = studied_[frame.number % studied_.size()];
@@ -157,6 +164,21 @@ void PageShow::OnFrame(const pc::Frame& frame) {
         if (ahead <= lead_) return;
         page_wait(static_cast<int>(Wait::Frame), ahead - lead_);
     }
+}
+
+std::string PageShow::Keys() const {
+    // As ?keys (and --keys) writes them: Enter as \r, a backslash as two.
+    std::string keys;
+    for (const char c : address_.keys + typed_) {
+        if (c == '\r') {
+            keys += "\\r";
+        } else if (c == '\\') {
+            keys += "\\\\";
+        } else {
+            keys += c;
+        }
+    }
+    return keys;
 }
 
 const std::string& PageShow::TraceOf(uint64_t number) const {
@@ -183,7 +205,9 @@ bool PageShow::OnKeyWait() {
 }
 
 void PageShow::Key(uint16_t bios_key) {
-    if (machine_) machine_->keyboard().Push(bios_key);
+    if (!machine_) return;
+    machine_->keyboard().Push(bios_key);
+    if (const char c = static_cast<char>(bios_key & 0xFF); c != 0) typed_ += c;
 }
 
 double PageShow::LengthenLead(double milliseconds) {

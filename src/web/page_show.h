@@ -39,6 +39,10 @@ class PageShow {
     // The study view: while on, each frame handed to the page keeps its trace line
     // (host/shared/frame_trace.h) and its DAC, until a few dozen frames later.
     void Study(bool on) { studying_ = on; }
+    // What makes this show again: the seed it has, and the keys of the address with those
+    // typed since, as ?keys writes them.
+    uint32_t Seed() const { return seed_; }
+    std::string Keys() const;
     // Frame `number`'s line, or empty when it was not kept.
     const std::string& TraceOf(uint64_t number) const;
     // Its 256 DAC entries, red, green and blue, 6 bits each; null when not kept.
@@ -75,6 +79,11 @@ class PageShow {
         std::array<uint8_t, 768> dac{};
     };
     bool studying_ = false;
+    // ?frame=N: up to frame N the machine runs unseen and unheard; N is due at once.
+    bool Seeking(uint64_t number) const { return number < address_.frame; }
+    bool sought_ = false;
+    uint32_t seed_ = 0;
+    std::string typed_;
     std::array<Studied, 2 * kSlots> studied_;
     // When the last frame handed over is to be shown: a snapshot goes after it.
     double last_show_at_ = 0;

@@ -46,7 +46,10 @@ TEST(Address, SaysWhatIsWrongInTheCommandLinesWords) {
         {"Seed=1", "unknown parameter ?Seed: did you mean ?seed?"},
         {"verfy", "unknown parameter ?verfy: did you mean ?verify?"},
         {"volume=50",
-         "unknown parameter ?volume: the page takes ?keys, ?seed, ?from, ?study and ?verify"},
+         "unknown parameter ?volume: the page takes ?keys, ?seed, ?from, ?frame, ?study and "
+         "?verify"},
+        {"frame=x", "?frame needs a frame number, not x"},
+        {"frame=", "?frame needs a frame number"},
         {"stduy", "unknown parameter ?stduy: did you mean ?study?"},
         {"study=yes", "?study takes no value"},
         {"study&verify", "?verify takes no other parameter, not ?study"},

@@ -56,6 +56,35 @@ test('paused in the sphere, each frame stepped to shows its own trace line, a pa
   await page.close();
 });
 
+test('?frame=N holds the show on frame N, the frames known by hand in words, and , goes one back', async () => {
+  const trace = nativeTrace('y25');
+  const frames = [
+    // Two notes in one tick, the song's first row.
+    [22, ['A-2 on channel 3, instrument 8, volume 36, effect J37',
+          'A-2 on channel 5, instrument 7, volume 10, effect D10']],
+    // The sphere's first flip away from page 0, to the page 80 x 200 bytes on.
+    [6961, ['page flip to 3E80h']],
+    // The first closing screen's first fade step: FillPalette at level 0.
+    [8782, ['765 DAC writes: entries 1-255', 'palette faded at level 0 of 32']],
+  ];
+  for (const [frame, words] of frames) {
+    const page = await open(browser, `${site.url}?study&seed=1&keys=y25&frame=${frame}`);
+    await until(page, (s, n) => s.paused && s.study && s.study.frame === n, 60000, frame);
+    const {trace: shown, events} = await page.evaluate(() => window.introPage.study);
+    assert.deepEqual(shown, trace[frame], `frame ${frame}`);
+    for (const text of words) assert.ok(events.includes(text), `${frame}: ${text} in ${events}`);
+    if (frame === 8782) {
+      // One back: the page again with the same show, run unseen to the frame before.
+      await Promise.all([page.waitForNavigation(), page.keyboard.press(',')]);
+      await until(page, (s) => s.paused && s.study && s.study.frame === 8781, 60000);
+      assert.deepEqual(await page.evaluate(() => window.introPage.study.trace), trace[8781]);
+      assert.match(await page.evaluate(() => location.search), /frame=8781/);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
 test('the Study button opens the view beside the picture and closes it again', async () => {
   const page = await open(browser, `${site.url}?seed=1&keys=y25`);
   await until(page, (s) => s.effect === 'maze-walk' && s.framesShown > 5);
