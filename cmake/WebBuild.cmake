@@ -31,7 +31,7 @@ target_include_directories(intro_web PRIVATE src)
 target_compile_options(intro_web PRIVATE -fexceptions)
 set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip _web_discount
     _web_lengthen_lead _web_plan _web_verify_show _web_verify_line _web_study _web_trace _web_dac
-    _web_seed _web_keys
+    _web_seed _web_keys _web_survey
     _malloc _free)
 list(JOIN web_exports "," web_exports)
 set(module_options

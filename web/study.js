@@ -113,6 +113,7 @@ function draw(number) {
       ? `order ${t.song.order} · pattern ${t.song.pattern} · row ${t.song.row} · tick ${t.song.tick}`
       : 'no music yet';
   drawPalette(number, t.palette.changed);
+  drawStrip(number);
   drawVoices(t.voices);
   const list = $('study-events');
   list.replaceChildren(...state.study.events.map((text) => {
@@ -126,6 +127,56 @@ const params = new URLSearchParams(location.search);
 // ?frame=N: the show has run unseen up to frame N, which it holds on once it is shown.
 let holdAt = params.has('frame') ? Number(params.get('frame')) : null;
 if (holdAt !== null) picture.stopAtFrame(holdAt);
+
+// The strip: the whole show, one character a frame (PageShow::Survey), drawn once into `band`
+// and copied with the frame on the canvas marked.
+const strip = $('study-strip');
+const band = document.createElement('canvas');
+const effectColours = ['#3a7', '#b83', '#58c', '#a5b', '#5aa', '#a55', '#777', '#222'];
+let marks = '';
+
+function survey() {
+  const key = `intro-study ${intro._web_seed()} ${intro.UTF8ToString(intro._web_keys())}`;
+  marks = sessionStorage.getItem(key) || '';
+  if (!marks) {
+    const begin = performance.now();
+    marks = intro.UTF8ToString(intro._web_survey());
+    state.surveyMilliseconds = performance.now() - begin;
+    if (marks) sessionStorage.setItem(key, marks);
+  }
+  state.surveyFrames = marks.length;
+  strip.hidden = !marks;
+  if (!marks) return;
+  band.width = strip.width;
+  band.height = strip.height;
+  const c = band.getContext('2d');
+  for (let x = 0; x < band.width; x++) {
+    const from = Math.floor(x * marks.length / band.width);
+    const to = Math.max(from + 1, Math.floor((x + 1) * marks.length / band.width));
+    let missed = false;
+    let slipped = false;
+    for (let f = from; f < to; f++) {
+      const mark = marks.charCodeAt(f) - 48;
+      missed ||= (mark & 8) !== 0;
+      slipped ||= (mark & 16) !== 0;
+    }
+    c.fillStyle = effectColours[(marks.charCodeAt(from) - 48) & 7];
+    c.fillRect(x, 8, 1, band.height - 16);
+    if (missed || slipped) {
+      c.fillStyle = missed ? '#f33' : '#fd3';
+      c.fillRect(x, 0, 1, 7);
+    }
+  }
+}
+
+function drawStrip(number) {
+  if (!marks) return;
+  const c = strip.getContext('2d');
+  c.clearRect(0, 0, strip.width, strip.height);
+  c.drawImage(band, 0, 0);
+  c.fillStyle = '#fff';
+  c.fillRect(Math.floor(number * strip.width / marks.length), strip.height - 6, 2, 6);
+}
 
 // Called for each frame the canvas shows.
 export function shown(number) {
@@ -180,6 +231,14 @@ export function init() {
   $('study-back').addEventListener('click', () => goTo(state.frame - 1));
   $('study-on').addEventListener('click', () => (state.paused ? controls.step() : controls.pause()));
   $('study-go').addEventListener('click', () => goTo(Number($('study-goto').value)));
+  strip.addEventListener('click', (event) => {
+    const box = strip.getBoundingClientRect();
+    goTo(Math.floor((event.clientX - box.left) / box.width * marks.length));
+  });
   window.addEventListener('keydown', onKey, true);
-  if (params.has('study')) setOpen(true);
+  if (params.has('study')) {
+    setOpen(true);
+    // Before the show starts: the survey plays the show through on its own machine.
+    survey();
+  }
 }

@@ -50,6 +50,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_trace(double number) {
     return show ? show->TraceOf(static_cast<uint64_t>(number)).c_str() : "";
 }
 
+// The study view's strip: PageShow::Survey, before web_play.
+EMSCRIPTEN_KEEPALIVE const char* web_survey() {
+    last_text = show ? show->Survey() : "";
+    return last_text.c_str();
+}
+
 // The seed and the keys that make the show playing now again, for an address that replays it.
 EMSCRIPTEN_KEEPALIVE double web_seed() {
     return show ? show->Seed() : 0;

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "host/shared/dac_colour.h"
+#include "host/shared/effect_names.h"
 #include "host/shared/frame_trace.h"
 #include "host/shared/time_of_day.h"
 #include "intro/main/entry.h"
 #include "intro/main/gus_settings.h"
+#include "intro/main/show.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
 #include "web/page_calls.h"
@@ -57,7 +60,10 @@ void ToRgba(const host::FrameImage& image, std::vector<uint8_t>& rgba) {
 }  // namespace
 
 PageShow::PageShow(const Address& address)
-    : address_(address), pacer_(true, address.from), lead_(kFirstLead) {}
+    : address_(address),
+      pacer_(true, address.from),
+      seed_(address.seed ? *address.seed : host::RealTimeOfDay()),
+      lead_(kFirstLead) {}
 
 pc::MachineHooks PageShow::MakeHooks() {
     pc::MachineHooks hooks;
@@ -90,8 +96,7 @@ pc::MachineHooks PageShow::MakeHooks() {
 
 void PageShow::Play() {
     pc::MachineConfig config;
-    config.time_of_day = address_.seed ? *address_.seed : host::RealTimeOfDay();
-    seed_ = config.time_of_day;
+    config.time_of_day = seed_;
     machine_ = std::make_unique<pc::Machine>(config, MakeHooks());
     machine_->keyboard().Type(address_.keys.c_str());
     machine_->Bind();
@@ -179,6 +184,40 @@ std::string PageShow::Keys() const {
         }
     }
     return keys;
+}
+
+std::string PageShow::Survey() const {
+    std::string marks;
+    pc::MachineConfig config;
+    config.time_of_day = seed_;
+    pc::MachineHooks hooks;
+    hooks.frame = [&marks](const pc::Frame& frame) {
+        const pc::FrameCounters& c = frame.counters;
+        const std::string_view name(c.effect.data());
+        int effect = 7;
+        for (int e = 0; e < static_cast<int>(std::size(host::kEffectNames)); ++e) {
+            if (host::kEffectNames[e] == name) effect = e;
+        }
+        marks += static_cast<char>(
+            '0' + (effect | (c.retrace_missed ? 8 : 0) | (c.page_slips > 0 ? 16 : 0)));
+    };
+    hooks.picture_wanted = [](uint64_t) { return false; };
+    hooks.console_out = [](std::string_view) {};
+    hooks.console_err = [](std::string_view) {};
+    hooks.key_wait = [] { return false; };
+    pc::Machine machine(config, std::move(hooks));
+    machine.keyboard().Type(address_.keys.c_str());
+    machine.Bind();
+    try {
+        intro::RunIntro();
+    } catch (const pc::ProgramExit&) {
+    } catch (const std::exception&) {
+        marks.clear();  // it waited for a key that no one typed: no whole show to survey
+    }
+    // The show's modules keep their state from one run to the next: the show to be played
+    // starts from power-on, as the survey did.
+    intro::ResetModules();
+    return marks;
 }
 
 const std::string& PageShow::TraceOf(uint64_t number) const {

@@ -43,6 +43,11 @@ class PageShow {
     // typed since, as ?keys writes them.
     uint32_t Seed() const { return seed_; }
     std::string Keys() const;
+    // Before Play: the whole show played through unseen, as the address has it, one character
+    // a frame for the study view's strip: '0' plus the effect's index in kEffectNames (7 for
+    // none), plus 8 when the retrace was missed and 16 when a page slipped. Empty when the
+    // show would wait for a key.
+    std::string Survey() const;
     // Frame `number`'s line, or empty when it was not kept.
     const std::string& TraceOf(uint64_t number) const;
     // Its 256 DAC entries, red, green and blue, 6 bits each; null when not kept.
@@ -82,7 +87,7 @@ class PageShow {
     // ?frame=N: up to frame N the machine runs unseen and unheard; N is due at once.
     bool Seeking(uint64_t number) const { return number < address_.frame; }
     bool sought_ = false;
-    uint32_t seed_ = 0;
+    uint32_t seed_;
     std::string typed_;
     std::array<Studied, 2 * kSlots> studied_;
     // When the last frame handed over is to be shown: a snapshot goes after it.

@@ -73,6 +73,21 @@ test('?frame=N holds the show on frame N, the frames known by hand in words, and
     const {trace: shown, events} = await page.evaluate(() => window.introPage.study);
     assert.deepEqual(shown, trace[frame], `frame ${frame}`);
     for (const text of words) assert.ok(events.includes(text), `${frame}: ${text} in ${events}`);
+    // The strip is the whole show, as long as the native one.
+    assert.equal(await page.evaluate(() => window.introPage.surveyFrames), trace.length);
+    if (frame === 6961) {
+      // A click on the strip's middle goes to the frame there, in the same show.
+      const box = await page.$eval('#study-strip', (e) => {
+        const r = e.getBoundingClientRect();
+        return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+      });
+      await Promise.all([page.waitForNavigation(), page.mouse.click(box.x, box.y)]);
+      const middle = Math.floor(trace.length / 2);
+      await until(page, (s, n) => s.paused && s.study && Math.abs(s.study.frame - n) < 40, 60000,
+                  middle);
+      const at = await page.evaluate(() => window.introPage.study.frame);
+      assert.deepEqual(await page.evaluate(() => window.introPage.study.trace), trace[at]);
+    }
     if (frame === 8782) {
       // One back: the page again with the same show, run unseen to the frame before.
       await Promise.all([page.waitForNavigation(), page.keyboard.press(',')]);
