@@ -2,6 +2,7 @@
 // over 65,000 bytes: the worker makes them meanwhile, those of the frames waiting side by side.
 #include "host/record/hash_recorder.h"
 
+#include <optional>
 #include <vector>
 
 #include "host/console/standard_streams.h"
@@ -23,16 +24,25 @@ void HashRecorder::TakeFrame(const pc::Frame& frame) {
         job.picture = std::make_unique<pc::Frame>(frame);
         version_ = frame.picture_version;
         queued_any_ = true;
+        ++batch_pictures_;
     }
-    jobs_.Push(std::move(job));
+    batch_.push_back(std::move(job));
+    if (batch_pictures_ == kBatchPictures) HandOver();
+}
+
+void HashRecorder::HandOver() {
+    if (batch_.empty()) return;
+    batches_.Push(std::move(batch_));
+    batch_.clear();
+    batch_pictures_ = 0;
 }
 
 void HashRecorder::Work() {
     uint64_t digest = 0;
     for (;;) {
-        // All that waits at once, so that the pictures are hashed side by side.
-        const std::vector<Job> jobs = jobs_.TakeAll();
-        if (jobs.empty()) return;
+        const std::optional<std::vector<Job>> batch = batches_.Take();
+        if (!batch) return;
+        const std::vector<Job>& jobs = *batch;
         std::vector<const pc::Frame*> pictures;
         for (const Job& job : jobs) {
             if (job.picture) pictures.push_back(job.picture.get());
@@ -51,7 +61,8 @@ void HashRecorder::Work() {
 
 void HashRecorder::Finish() {
     if (!worker_.joinable()) return;
-    jobs_.Close();
+    HandOver();
+    batches_.Close();
     worker_.join();
     FlushStandard(out_);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/record/frame_range.h"
 #include "host/record/recorder.h"
@@ -41,8 +42,14 @@ class HashRecorder : public Recorder {
     bool queued_any_ = false;
     uint64_t version_ = 0;
 
-    // Frames waiting for their digest before the machine waits for the worker (about 1 MB).
-    BoundedQueue<Job> jobs_{16};
+    // Frames go to the worker eight new pictures at a time, which it hashes side by side; a
+    // worker woken for every frame would hash most of them alone, at a sixth of the speed.
+    static constexpr size_t kBatchPictures = 8;
+    void HandOver();
+    std::vector<Job> batch_;
+    size_t batch_pictures_ = 0;
+    // Frames waiting for their digest before the machine waits for the worker (about 2 MB).
+    BoundedQueue<std::vector<Job>> batches_{4};
     std::thread worker_;
 };
 
