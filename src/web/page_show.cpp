@@ -31,7 +31,7 @@ namespace {
 // for longer than the rest of the lead leaves a gap in the sound, so the page lengthens the
 // lead when it finds itself late. Keys reach the machine this much ahead of what is seen.
 constexpr double kFirstLead = 150;
-constexpr double kMostLead = 500;
+constexpr double kMostLead = 1000;
 // The player reads its first row a third of a second into the first effect when the card is
 // where the show's answers put it; a second in without one, it is not there.
 constexpr uint64_t kFramesToFirstRow = 70;

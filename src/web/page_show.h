@@ -60,9 +60,9 @@ class PageShow {
     bool OnKeyWait();
 
     // The pictures handed to the page and not yet shown: the machine runs at most the longest
-    // lead and the sound's latency ahead, some forty frames, so a slot is written again only
+    // lead and the sound's latency ahead, some eighty frames, so a slot is written again only
     // after the page has shown its picture or passed over it.
-    static constexpr int kSlots = 64;
+    static constexpr int kSlots = 128;
 
     Address address_;
     host::Pacer pacer_;

@@ -55,19 +55,22 @@ async function whole(site, index) {
   };
   if (loaded) again();
   try {
+    // Each show's line as it ends; a show that could not be played to its end says why.
     const results = [];
-    if (parallel) {
-      results.push(...await Promise.all([...Array(shows).keys()].map((i) => whole(site, i + 1))));
-    } else {
-      for (let i = 0; i < shows; i++) results.push(await whole(site, i + 1));
-    }
-    for (const r of results) {
+    const one = (i) => whole(site, i).then((r) => {
       console.log(`show ${r.index}: ${r.underruns} gaps, ${r.seconds.toFixed(1)} s played, ` +
                   `the queue at least ${r.lowest.toFixed(0)} ms, the lead ${r.lead.toFixed(0)} ms` +
                   (r.errors ? `, ${r.errors} console errors` : ''));
+      results.push(r);
+    }, (error) => console.log(`show ${i}: not played to its end: ${error.message}`));
+    if (parallel) {
+      await Promise.all([...Array(shows).keys()].map((i) => one(i + 1)));
+    } else {
+      for (let i = 0; i < shows; i++) await one(i + 1);
     }
-    console.log(`${results.reduce((n, r) => n + r.underruns, 0)} gaps in ${shows} whole shows` +
-                `${parallel ? ' played at once' : ''}${loaded ? ' beside a native --png run' : ''}`);
+    console.log(`${results.reduce((n, r) => n + r.underruns, 0)} gaps in ${results.length} of ` +
+                `${shows} whole shows${parallel ? ' played at once' : ''}` +
+                `${loaded ? ' beside a native --png run' : ''}`);
   } finally {
     const running = load;
     load = null;
