@@ -62,7 +62,12 @@ export function events(t) {
 // the meter shows the top 48 dB.
 const level = (volume) => Math.max(0, Math.min(1, 1 + (volume - 4095) / 256 * 6.02 / 48));
 
-function drawPalette(number, changed) {
+// The swatches are drawn again only when a frame wrote the DAC, or the one before did (whose
+// marks go).
+let paletteMarked = true;
+function drawPalette(number, written, changed) {
+  if (!written.length && !paletteMarked) return;
+  paletteMarked = changed.length > 0;
   const dacAt = intro._web_dac(number);
   if (!dacAt) return;
   const dac = intro.HEAPU8.subarray(dacAt, dacAt + 768);
@@ -94,10 +99,10 @@ function drawVoices(voices) {
   }
   voices.forEach((voice, i) => {
     const [label, meter] = list.children[i].children;
-    label.textContent = `${voice.voice} ${voice.note || '---'}`;
-    meter.value = level(voice.volume);
-    meter.title = `volume ${voice.volume} of 4095, ${voice.running ? 'running' : 'stopped'}` +
-                  `${voice.looping ? ', looping' : ''}, ${voice.frequency} Hz`;
+    const name = `${voice.voice} ${voice.note || '---'}`;
+    if (label.textContent !== name) label.textContent = name;
+    const value = level(voice.volume);
+    if (meter.value !== value) meter.value = value;
   });
 }
 
@@ -112,10 +117,13 @@ function draw(number) {
   $('study-song').textContent = t.song
       ? `order ${t.song.order} · pattern ${t.song.pattern} · row ${t.song.row} · tick ${t.song.tick}`
       : 'no music yet';
-  drawPalette(number, t.palette.changed);
+  drawPalette(number, t.palette.written, t.palette.changed);
   drawStrip(number);
   drawVoices(t.voices);
   const list = $('study-events');
+  const said = state.study.events.join('\n');
+  if (list.dataset.said === said) return;
+  list.dataset.said = said;
   list.replaceChildren(...state.study.events.map((text) => {
     const item = document.createElement('li');
     item.textContent = text;
@@ -134,6 +142,7 @@ const strip = $('study-strip');
 const band = document.createElement('canvas');
 const effectColours = ['#3a7', '#b83', '#58c', '#a5b', '#5aa', '#a55', '#777', '#222'];
 let marks = '';
+let stripMarkAt = -1;
 
 function survey() {
   const key = `intro-study ${intro._web_seed()} ${intro.UTF8ToString(intro._web_keys())}`;
@@ -172,10 +181,13 @@ function survey() {
 function drawStrip(number) {
   if (!marks) return;
   const c = strip.getContext('2d');
+  const x = Math.floor(number * strip.width / marks.length);
+  if (x === stripMarkAt) return;
+  stripMarkAt = x;
   c.clearRect(0, 0, strip.width, strip.height);
   c.drawImage(band, 0, 0);
   c.fillStyle = '#fff';
-  c.fillRect(Math.floor(number * strip.width / marks.length), strip.height - 6, 2, 6);
+  c.fillRect(x, strip.height - 6, 2, 6);
 }
 
 // Called for each frame the canvas shows.
