@@ -16,7 +16,8 @@ namespace host {
 namespace {
 
 // A frame takes an encoder about 0.3 ms and the machine makes one in about 0.04 ms, so some
-// eight encoders keep up with it; beyond this many, encoding is not the slow part.
+// eight encoders keep up with it; beyond this many, encoding is not the slow part. Below it,
+// one a processor: the machine's thread is the smaller part of the work, and waits for them.
 constexpr int kMaxWorkers = 16;
 
 int Workers(int asked) {
@@ -24,7 +25,7 @@ int Workers(int asked) {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::clamp(cores - 1, 1, kMaxWorkers);
+    return std::clamp(cores, 1, kMaxWorkers);
 }
 
 }  // namespace
