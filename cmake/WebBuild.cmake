@@ -33,6 +33,8 @@ set(web_exports _web_configure _web_play _web_key _web_rgba _web_type _web_skip 
     _web_lengthen_lead _web_plan _web_verify_show _web_verify_line _web_study _web_trace _web_dac
     _web_seed _web_keys _web_survey
     _malloc _free)
+# The effects' names, for the page's chooser.
+list(APPEND web_exports _web_effects)
 list(JOIN web_exports "," web_exports)
 set(module_options
     -fexceptions
@@ -54,13 +56,41 @@ add_executable(intro-verify $<TARGET_OBJECTS:intro_web>)
 target_link_options(intro-verify PRIVATE ${module_options} -sENVIRONMENT=web,worker)
 
 # The page and its modules, each file of web/ as it is.
-file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js)
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
+     ${CMAKE_SOURCE_DIR}/web/*.json)
+# The page's icons are the desktop's, which the native build draws (tools/icon).
+get_filename_component(native_build ${INTRO_NATIVE_GENERATED} DIRECTORY)
+set(icon_sizes 16 32 48 128 256)
+set(icon_copies "")
+foreach(size ${icon_sizes})
+    list(APPEND icon_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
+         ${native_build}/share/icons/hicolor/${size}x${size}/apps/intro.png
+         ${INTRO_SITE_DIR}/icons/intro-${size}.png)
+endforeach()
+# What the service worker keeps for a visit without the network: all that playing loads.
+set(offline_files ./ LICENSE.txt intro.js intro.wasm preview.png)
+foreach(file ${page_files})
+    get_filename_component(name ${file} NAME)
+    list(APPEND offline_files ${name})
+endforeach()
+foreach(size ${icon_sizes})
+    list(APPEND offline_files icons/intro-${size}.png)
+endforeach()
+list(JOIN offline_files "\n" offline_list)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/offline-files.txt CONTENT "${offline_list}\n")
 # Copied on every build, the page's files as they are edited.
 add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${INTRO_SITE_DIR}/digests
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} $<TARGET_FILE_DIR:intro>/intro.js
             $<TARGET_FILE_DIR:intro>/intro.wasm $<TARGET_FILE_DIR:intro>/intro-verify.js
             $<TARGET_FILE_DIR:intro>/intro-verify.wasm ${INTRO_SITE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${INTRO_SITE_DIR}/icons
+    ${icon_copies}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/offline-files.txt
+            ${INTRO_SITE_DIR}/offline-files.txt
+    # The picture a link to the page is previewed with.
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/docs/screens/rotozoom.png
+            ${INTRO_SITE_DIR}/preview.png
     # The licence the page's bar links to, as text that any server sends as text.
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/LICENSE
             ${INTRO_SITE_DIR}/LICENSE.txt

@@ -14,3 +14,13 @@ export const verifying = params.has('verify');
 export function configure() {
   return intro.ccall('web_configure', 'string', ['string'], [location.search.slice(1)]);
 }
+
+// The keys the address types before the start, or null when it gives none.
+export function keys() {
+  return params.get('keys');
+}
+
+// The address's seed, or null.
+export function seed() {
+  return params.get('seed');
+}

@@ -23,6 +23,13 @@ export function onAgain(listener) {
 const atQuestions = () => state.effect === '' && (state.phase === 'playing' || state.phase === 'waiting');
 let asked = false;     // the show has waited for an answer (none came with the address)
 let answered = false;  // a key has gone to the questions
+let answerText = '';   // the keys typed at the questions, as ?keys would give them
+
+// The answers typed to the questions as ?keys writes them, or null when a key typed there
+// has no place in ?keys.
+export function answers() {
+  return answerText;
+}
 
 function helpText() {
   if (state.phase === 'ended') return 'The show has ended.';
@@ -162,9 +169,15 @@ function typeKey(key) {
   } else {
     return false;
   }
-  if (atQuestions() && !answered) {
-    answered = true;
-    update();
+  if (atQuestions()) {
+    // As ?keys writes them: Enter as \r; a key it cannot write leaves the answers unknown.
+    if (answerText !== null) {
+      answerText = key === 'Enter' ? `${answerText}\\r` : key in biosKeys ? null : answerText + key;
+    }
+    if (!answered) {
+      answered = true;
+      update();
+    }
   }
   startSound();
   show.wake(show.Wait.Key);
@@ -227,6 +240,7 @@ $('without-card').onclick = () => answer('n');
 $('again').onclick = () => {
   startSound();
   asked = answered = false;
+  answerText = '';
   againListener();
 };
 picture.stage.addEventListener('dblclick', toggleFullscreen);

@@ -11,3 +11,11 @@ export function say(text) {
 export function help(text) {
   helpLine.textContent = text;
 }
+
+// A message that goes by itself after `milliseconds`, unless another has taken its place.
+export function sayFor(text, milliseconds) {
+  say(text);
+  setTimeout(() => {
+    if (message.textContent === text) say('');
+  }, milliseconds);
+}

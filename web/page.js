@@ -5,7 +5,9 @@
 import * as address from './address.js';
 import * as controls from './controls.js';
 import {help, say} from './messages.js';
+import {keepSite} from './offline.js';
 import * as picture from './picture.js';
+import * as share from './share.js';
 import * as show from './show.js';
 import * as sound from './sound.js';
 import * as study from './study.js';
@@ -50,9 +52,12 @@ show.onChange(controls.update);
 picture.onShown(study.shown);
 controls.onAgain(playAgain);
 
-if (typeof WebAssembly !== 'object') {
+if (location.protocol === 'file:') {
+  // index.html says why nothing plays; a module script from a file runs only in a few browsers.
+} else if (typeof WebAssembly !== 'object') {
   fail('This browser has no WebAssembly, which the show needs to run.');
 } else {
+  keepSite();
   sound.checkAvailable();
   // ?verify's module is the show without the unwinding that lets it wait for the page.
   const script = document.createElement('script');
@@ -62,6 +67,7 @@ if (typeof WebAssembly !== 'object') {
                                      printErr: (t) => console.error(t)})
       .then((module) => {
         loaded(module);
+        share.fill();
         start();
       }, (error) => fail(`The show did not load: ${error.message || error}`));
   document.body.appendChild(script);

@@ -6,7 +6,15 @@ import {state} from './state.js';
 import {intro} from './wasm.js';
 
 let audio = null;  // {context, node, gain, rate, waiting}
+// The volume the visitor set on an earlier visit, or all of it. Storage may be refused.
+const kVolumeKey = 'intro.volume';
 let volume = 1;
+try {
+  const kept = Number(localStorage.getItem(kVolumeKey) ?? 1);
+  if (kept >= 0 && kept <= 1) volume = kept;
+} catch (e) {
+  // A page without storage starts at the whole volume.
+}
 let muted = false;
 let lastRate = 44100000;
 let outgoing = [];  // blocks made since the last post: {left, right, first}
@@ -233,6 +241,11 @@ export function changeVolume(by) {
   volume = Math.min(1, Math.max(0, Math.round((volume + by) * 10) / 10));
   muted = false;
   setGain();
+  try {
+    localStorage.setItem(kVolumeKey, String(volume));
+  } catch (e) {
+    // Kept for this visit only.
+  }
 }
 
 export function volumePercent() {

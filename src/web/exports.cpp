@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/shared/effect_names.h"
 #include "host/shared/scaling.h"
 #include "host/shared/show_digests.h"
 #include "pc/keyboard.h"
@@ -31,6 +32,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_configure(const char* query) {
         show = std::make_unique<web::PageShow>(address);
         show->Study(studying || address.study);
     }
+    return last_text.c_str();
+}
+
+// The show's effects in their order, their names joined by commas, for the page's chooser.
+EMSCRIPTEN_KEEPALIVE const char* web_effects() {
+    last_text.clear();
+    for (const std::string_view name : host::kEffectNames)
+        last_text.append(last_text.empty() ? "" : ",").append(name);
     return last_text.c_str();
 }
 

@@ -5,20 +5,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
-const {serve, launch, open, until} = require('./site.js');
+const {test} = require('node:test');
+const {open, until, shared: sharedSite} = require('./site.js');
 const native = require('./native.js');
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = sharedSite();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const disabled = (page) => page.evaluate(() => Object.fromEntries(
@@ -32,7 +23,7 @@ const canvasBox = (page) => page.$eval('#screen', (c) => {
 });
 
 test('"Play with music" answers y, 2, 5 on the PC, and the bar\'s controls wake once the show plays', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
   assert.ok(await visible(page, 'questions'));
   assert.match(await page.$eval('#questions', (q) => q.textContent), /y, 2, 5 for the music.*n for silence/);
@@ -56,7 +47,8 @@ test('answers that leave the card where it is not say so once, with the port and
   // Enter's code 0Dh as the port digit: 200h + (0Dh - 30h) * 16 wraps to FFD0h; as the IRQ, 0.
   const cases = [['\r\r\r', 'port FFD0h, IRQ 0'], ['y35', 'port 230h, IRQ 5'], ['y2\r', 'port 220h, IRQ 0']];
   for (const [keys, where] of cases) {
-    const page = await open(browser, `${site.url}?seed=1&keys=${encodeURIComponent(keys)}`);
+    const page = await open(shared.browser,
+                            `${shared.site.url}?seed=1&keys=${encodeURIComponent(keys)}`);
     await until(page, (s) => s.music === 'none', 20000);
     assert.equal(await page.$eval('#message', (m) => m.textContent),
                  `No music: the card was set at ${where}, where the player does not reach it. ` +
@@ -64,7 +56,7 @@ test('answers that leave the card where it is not say so once, with the port and
     await page.close();
   }
   // "Play without a card" is silence asked for: nothing to say.
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
   await page.click('#without-card');
   await until(page, (s) => s.effect === 'maze-walk' && s.frame > 120);
@@ -74,7 +66,7 @@ test('answers that leave the card where it is not say so once, with the port and
 });
 
 test('Tab moves among the controls with a visible focus and never reaches the PC; Enter works the one focused', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
   const focused = () => page.evaluate(() => {
     const e = document.activeElement;
@@ -108,7 +100,7 @@ test('Tab moves among the controls with a visible focus and never reaches the PC
 });
 
 test('Space pauses and resumes while the show plays; a focused button takes Space itself', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=n`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=n`);
   await until(page, (s) => s.effect === 'maze-walk' && s.frame > 30);
   await page.keyboard.press(' ');
   await until(page, (s) => s.paused);
@@ -139,9 +131,9 @@ test('Space pauses and resumes while the show plays; a focused button takes Spac
 
 test('the picture keeps its size from the questions to the end, at any window size', async () => {
   for (const [width, height] of [[1024, 768], [800, 600], [640, 480]]) {
-    const page = await open(browser, 'about:blank');
+    const page = await open(shared.browser, 'about:blank');
     await page.setViewport({width, height});
-    await page.goto(`${site.url}?seed=1&from=closing-screens`);
+    await page.goto(`${shared.site.url}?seed=1&from=closing-screens`);
     await until(page, (s) => s.phase === 'waiting');
     const sizes = [await canvasBox(page)];
     await page.keyboard.press('n');
@@ -161,7 +153,7 @@ test('the picture keeps its size from the questions to the end, at any window si
 });
 
 test('at the end "Play again" plays the show anew without loading the page', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=n&from=closing-screens`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=n&from=closing-screens`);
   await until(page, (s) => s.effect === 'closing-screens' && s.framesShown > 5, 60000);
   assert.equal(await visible(page, 'end'), false);
   await page.keyboard.press('F2');  // the next effect of the last one is the end
@@ -180,9 +172,9 @@ test('at the end "Play again" plays the show anew without loading the page', asy
 
 test('on a phone the keys wait with the questions only, every target is 44 px, and the picture fills the screen', async () => {
   for (const [width, height] of [[390, 844], [844, 390]]) {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.setViewport({width, height, hasTouch: true, isMobile: true});
-    await page.goto(`${site.url}?seed=1`);
+    await page.goto(`${shared.site.url}?seed=1`);
     await until(page, (s) => s.phase === 'waiting');
     await page.touchscreen.tap(width / 2, 40);
     await page.waitForFunction(() => document.getElementById('touch').getClientRects().length > 0);
@@ -211,7 +203,7 @@ test('on a phone the keys wait with the questions only, every target is 44 px, a
 });
 
 test('the bar names the licence and links to it', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   assert.equal(await page.$eval('#licence', (l) => l.textContent), 'Free software, MIT licence');
   const href = await page.$eval('#licence a', (a) => a.href);
   const text = await (await fetch(href)).text();

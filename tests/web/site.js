@@ -17,6 +17,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
+  '.json': 'application/json',
 };
 
 // Resolves to {url, close}. Only files under `dir` are served; anything else is 404.
@@ -87,4 +88,20 @@ function until(page, predicate, timeout = 60000, arg = null) {
                               {timeout, polling: 50});
 }
 
-module.exports = {siteDir, serve, launch, open, until};
+// One site and one browser for the tests of a file: the fields of what it returns are set
+// before the first test and closed after the last.
+function shared() {
+  const {before, after} = require('node:test');
+  const both = {site: null, browser: null};
+  before(async () => {
+    both.site = await serve();
+    both.browser = await launch();
+  });
+  after(async () => {
+    await both.browser.close();
+    await both.site.close();
+  });
+  return both;
+}
+
+module.exports = {siteDir, serve, launch, open, until, shared};
