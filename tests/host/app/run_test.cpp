@@ -280,20 +280,38 @@ TEST(Run, AStopWhileTheFilesAreFinishedIsAnsweredByItsExitCode) {
         {"--headless", "--keys", "n", "--seed", "1", "--contact-sheet", sheet,
          "--contact-sheet-frames", "500"},
         {}, std::chrono::seconds(120), [&](pid_t child) {
-            const std::string status = "/proc/" + std::to_string(child) + "/status";
+            const std::string proc = "/proc/" + std::to_string(child);
+            // The processor time the run has had, in clock ticks: a thread that comes and goes
+            // while the program starts has none to speak of, the whole show has tenths of a
+            // second, whatever the machine's load.
+            auto ticks = [&] {
+                const std::string stat = testing_support::ReadFile(proc + "/stat");
+                const size_t end = stat.rfind(')');
+                if (end == std::string::npos) return 0L;
+                std::istringstream fields(stat.substr(end + 2));
+                std::string field;
+                long utime = 0, stime = 0;
+                for (int i = 3; i <= 13 && fields >> field; ++i) {
+                }
+                fields >> utime >> stime;
+                return utime + stime;
+            };
+            const long show_ticks = sysconf(_SC_CLK_TCK) / 10;
             for (bool started = false;;) {
-                const std::string now = testing_support::ReadFile(status);
+                const std::string now = testing_support::ReadFile(proc + "/status");
                 if (now.empty()) return;  // ended before it was seen with one thread
                 const bool one = now.find("\nThreads:\t1\n") != std::string::npos;
                 if (!one) started = true;
-                if (started && one) break;
+                if (started && one && ticks() >= show_ticks) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             signalled_late = kill(child, SIGTERM) == 0;
         });
     ASSERT_TRUE(signalled_late) << "the run ended before its files were being finished";
     EXPECT_EQ(run.exit_code, kExitSignalBase + SIGTERM) << run.err;
-    EXPECT_EQ(testing_support::TakeFile(sheet).substr(1, 3), "PNG");
+    const std::string written = testing_support::TakeFile(sheet);
+    ASSERT_GE(written.size(), 4u) << "no contact sheet";
+    EXPECT_EQ(written.substr(1, 3), "PNG");
 }
 
 // --from runs the machine unseen up to the effect's first frame: the frames from there are
