@@ -127,5 +127,6 @@ sound.onReport(() => {
 });
 document.addEventListener('visibilitychange', () => {
   picture.setDrawing(!document.hidden);
+  if (document.hidden) sound.leadForHiddenPage();
   if (!document.hidden) keepTicking();
 });

@@ -30,6 +30,13 @@ state.lead = 0;           // ms the machine runs ahead, once the sound has start
 state.lowest = 0;         // ms the worklet held at its emptiest in its last report
 state.level = 0;          // the root mean square of what it played then, full scale 1
 
+// A hidden page is given its time in coarse slices (its timers throttled, and on a busy
+// machine its thread kept waiting longer): the machine then runs as far ahead as it may, which
+// costs nothing while nobody sees the picture that the lead delays.
+export function leadForHiddenPage() {
+  if (intro) state.lead = intro._web_lengthen_lead(Infinity);
+}
+
 let reportListener = () => {};
 // `listener()` hears each of the worklet's reports, some 37 a second while the sound plays:
 // the clock of a page whose tab is hidden.
