@@ -5,8 +5,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace host {
 namespace {
@@ -104,6 +106,28 @@ class Json {
         Key(key);
         Bool(value);
     }
+    // An object whose members `members` writes: an array's element, or after a key the key's
+    // value.
+    template <typename Members>
+    void Object(const Members& members) {
+        Item();
+        Open('{');
+        members();
+        Close('}');
+    }
+    template <typename Members>
+    void Object(std::string_view key, const Members& members) {
+        Key(key);
+        Object(members);
+    }
+    // An object of counts, named and in the order given: {"writes":3,"reads":0}.
+    void Counts(std::string_view key,
+                std::initializer_list<std::pair<std::string_view, uint64_t>> counts) {
+        Object(key, [&] {
+            for (const auto& [name, value] : counts)
+                Field(name, value);
+        });
+    }
 
   private:
     void Separate() {
@@ -167,23 +191,23 @@ void Voices(Json& json, const pc::FrameCounters& c) {
     if (c.card) {
         for (int v = 0; v < kTracedVoices; ++v) {
             const pc::GusVoiceState& voice = c.voices[v];
-            json.Item();
-            json.Open('{');
-            json.Field("voice", uint64_t(v));
-            json.Flag("running", (voice.control & (kVoiceStopped | kVoiceStop)) == 0);
-            json.Key("note");
-            if (c.channel_started[v]) {
-                json.String(NoteName(c.channel_notes[v].note));
-            } else {
-                json.Null();
-            }
-            // f = (reg >> 1) x R / 512, R the output rate: here in millihertz, shown in Hz.
-            json.Key("frequency");
-            json.Fixed(static_cast<uint64_t>(voice.frequency >> 1) * c.rate_millihertz / 512, 3);
-            json.Field("volume", static_cast<uint64_t>(voice.volume >> 4));
-            json.Field("position", static_cast<uint64_t>(voice.position >> 9));
-            json.Flag("looping", (voice.control & kVoiceLoop) != 0);
-            json.Close('}');
+            json.Object([&] {
+                json.Field("voice", uint64_t(v));
+                json.Flag("running", (voice.control & (kVoiceStopped | kVoiceStop)) == 0);
+                json.Key("note");
+                if (c.channel_started[v]) {
+                    json.String(NoteName(c.channel_notes[v].note));
+                } else {
+                    json.Null();
+                }
+                // f = (reg >> 1) x R / 512, R the output rate: here in millihertz, shown in Hz.
+                json.Key("frequency");
+                json.Fixed(static_cast<uint64_t>(voice.frequency >> 1) * c.rate_millihertz / 512,
+                           3);
+                json.Field("volume", static_cast<uint64_t>(voice.volume >> 4));
+                json.Field("position", static_cast<uint64_t>(voice.position >> 9));
+                json.Flag("looping", (voice.control & kVoiceLoop) != 0);
+            });
         }
     }
     json.Close(']');
@@ -249,143 +273,113 @@ std::string TraceLine(const pc::Frame& frame) {
     std::string out;
     out.reserve(2048);
     Json json(out);
-    json.Open('{');
-    json.Field("frame", frame.number);
-    // Seconds to the microsecond, as --positions gives them.
-    json.Key("time");
-    json.Fixed((frame.time + 500) / 1000, 6);
-    json.Key("kind");
-    json.String(frame.mode == pc::Frame::Mode::Graphics ? "graphics" : "text");
-    json.Key("effect");
-    json.String(std::string_view(c.effect.data()));
-    json.Key("song");
-    if (c.song_playing) {
-        json.Open('{');
-        json.Field("order", uint64_t{c.song.order});
-        json.Field("pattern", uint64_t{c.song.pattern});
-        json.Field("row", uint64_t{c.song.row});
-        json.Field("tick", uint64_t{c.song.tick});
-        json.Close('}');
-    } else {
-        json.Null();
-    }
+    json.Object([&] {
+        json.Field("frame", frame.number);
+        // Seconds to the microsecond, as --positions gives them.
+        json.Key("time");
+        json.Fixed((frame.time + 500) / 1000, 6);
+        json.Key("kind");
+        json.String(frame.mode == pc::Frame::Mode::Graphics ? "graphics" : "text");
+        json.Key("effect");
+        json.String(std::string_view(c.effect.data()));
+        if (c.song_playing) {
+            json.Counts("song", {{"order", c.song.order},
+                                 {"pattern", c.song.pattern},
+                                 {"row", c.song.row},
+                                 {"tick", c.song.tick}});
+        } else {
+            json.Key("song");
+            json.Null();
+        }
 
-    json.Key("vga");
-    json.Open('{');
-    json.Field("dac_writes", t.dac_writes);
-    json.Field("dac_reads", t.dac_reads);
-    json.Field("dac_index_writes", t.dac_index_writes);
-    json.Field("sequencer_writes", t.sequencer_writes);
-    json.Field("map_mask_writes", c.map_mask_writes);
-    json.Field("sequencer_reads", t.sequencer_reads);
-    json.Field("graphics_writes", t.graphics_writes);
-    json.Field("graphics_reads", t.graphics_reads);
-    json.Field("crtc_writes", t.crtc_writes);
-    json.Field("start_address_writes", c.start_address_writes);
-    json.Field("crtc_reads", t.crtc_reads);
-    json.Field("attribute_writes", t.attribute_writes);
-    json.Field("attribute_reads", t.attribute_reads);
-    json.Field("status_reads", t.status_reads);
-    json.Close('}');
-    json.Key("pit");
-    json.Open('{');
-    json.Field("writes", t.pit_writes);
-    json.Field("reads", t.pit_reads);
-    json.Close('}');
-    json.Key("pic");
-    json.Open('{');
-    json.Field("writes", t.pic_writes);
-    json.Field("reads", t.pic_reads);
-    json.Close('}');
-    json.Key("keyboard");
-    json.Open('{');
-    json.Field("writes", t.keyboard_writes);
-    json.Field("reads", t.keyboard_reads);
-    json.Close('}');
-    json.Key("gf1");
-    json.Open('{');
-    json.Field("port_writes", t.card_writes);
-    json.Field("port_reads", t.card_reads);
-    json.Key("register_writes");
-    RegisterCounts(json, c.gf1_writes);
-    json.Key("register_reads");
-    RegisterCounts(json, c.gf1_reads);
-    json.Close('}');
-    json.Key("other_ports");
-    json.Open('{');
-    json.Field("writes", t.other_writes);
-    json.Field("reads", t.other_reads);
-    json.Close('}');
+        json.Counts("vga", {{"dac_writes", t.dac_writes},
+                            {"dac_reads", t.dac_reads},
+                            {"dac_index_writes", t.dac_index_writes},
+                            {"sequencer_writes", t.sequencer_writes},
+                            {"map_mask_writes", c.map_mask_writes},
+                            {"sequencer_reads", t.sequencer_reads},
+                            {"graphics_writes", t.graphics_writes},
+                            {"graphics_reads", t.graphics_reads},
+                            {"crtc_writes", t.crtc_writes},
+                            {"start_address_writes", c.start_address_writes},
+                            {"crtc_reads", t.crtc_reads},
+                            {"attribute_writes", t.attribute_writes},
+                            {"attribute_reads", t.attribute_reads},
+                            {"status_reads", t.status_reads}});
+        json.Counts("pit", {{"writes", t.pit_writes}, {"reads", t.pit_reads}});
+        json.Counts("pic", {{"writes", t.pic_writes}, {"reads", t.pic_reads}});
+        json.Counts("keyboard", {{"writes", t.keyboard_writes}, {"reads", t.keyboard_reads}});
+        json.Object("gf1", [&] {
+            json.Field("port_writes", t.card_writes);
+            json.Field("port_reads", t.card_reads);
+            json.Key("register_writes");
+            RegisterCounts(json, c.gf1_writes);
+            json.Key("register_reads");
+            RegisterCounts(json, c.gf1_reads);
+        });
+        json.Counts("other_ports", {{"writes", t.other_writes}, {"reads", t.other_reads}});
 
-    json.Key("video");
-    json.Open('{');
-    json.Key("plane_bytes");
-    json.Open('[');
-    for (const uint32_t bytes : c.plane_bytes)
-        json.Number(uint64_t{bytes});
-    json.Close(']');
-    json.Field("start_address", uint64_t{c.start_address});
-    json.Flag("page_flip", c.page_flipped);
-    json.Close('}');
+        json.Object("video", [&] {
+            json.Key("plane_bytes");
+            json.Open('[');
+            for (const uint32_t bytes : c.plane_bytes)
+                json.Number(uint64_t{bytes});
+            json.Close(']');
+            json.Field("start_address", uint64_t{c.start_address});
+            json.Flag("page_flip", c.page_flipped);
+        });
 
-    json.Key("palette");
-    json.Open('{');
-    json.Key("written");
-    EntryRuns(json, c.dac_written);
-    json.Key("changed");
-    EntryRuns(json, c.dac_changed);
-    json.Key("fade_level");
-    if (c.faded) {
-        json.Number(uint64_t{c.fade_level});
-    } else {
-        json.Null();
-    }
-    json.Close('}');
+        json.Object("palette", [&] {
+            json.Key("written");
+            EntryRuns(json, c.dac_written);
+            json.Key("changed");
+            EntryRuns(json, c.dac_changed);
+            json.Key("fade_level");
+            if (c.faded) {
+                json.Number(uint64_t{c.fade_level});
+            } else {
+                json.Null();
+            }
+        });
 
-    json.Key("interrupts");
-    json.Open('{');
-    json.Key("timer");
-    json.Open('{');
-    Irq(json, c.irqs[0]);
-    json.Close('}');
-    json.Key("card");
-    json.Open('{');
-    json.Key("irq");
-    if (c.card && c.card_irq >= 0) {
-        json.Number(uint64_t(c.card_irq));
-        Irq(json, c.irqs[static_cast<size_t>(c.card_irq)]);
-    } else {
-        json.Null();
-        Irq(json, {});
-    }
-    json.Field("lost", c.card_irq_lost);
-    json.Close('}');
-    json.Flag("retrace_missed", c.retrace_missed);
-    json.Field("card_timer_ticks", c.card_timer_ticks[0] + c.card_timer_ticks[1]);
-    json.Field("sequencer_ticks", c.sequencer_ticks);
-    json.Field("page_slips", c.page_slips);
-    json.Close('}');
+        json.Object("interrupts", [&] {
+            json.Object("timer", [&] { Irq(json, c.irqs[0]); });
+            json.Object("card", [&] {
+                json.Key("irq");
+                if (c.card && c.card_irq >= 0) {
+                    json.Number(uint64_t(c.card_irq));
+                    Irq(json, c.irqs[static_cast<size_t>(c.card_irq)]);
+                } else {
+                    json.Null();
+                    Irq(json, {});
+                }
+                json.Field("lost", c.card_irq_lost);
+            });
+            json.Flag("retrace_missed", c.retrace_missed);
+            json.Field("card_timer_ticks", c.card_timer_ticks[0] + c.card_timer_ticks[1]);
+            json.Field("sequencer_ticks", c.sequencer_ticks);
+            json.Field("page_slips", c.page_slips);
+        });
 
-    json.Key("notes");
-    json.Open('[');
-    for (int n = 0; n < c.notes_started; ++n) {
-        const pc::NoteStart& note = c.notes[n];
-        json.Item();
-        json.Open('{');
-        json.Field("channel", uint64_t{note.channel});
-        json.Key("note");
-        json.String(NoteName(note.note));
-        json.Field("instrument", uint64_t{note.instrument});
-        json.Field("volume", uint64_t{note.volume});
-        json.Key("command");
-        json.String(CommandName(note.command, note.info));
-        json.Close('}');
-    }
-    json.Close(']');
-    json.Field("notes_untold", c.notes_untold);
-    json.Key("voices");
-    Voices(json, c);
-    json.Close('}');
+        json.Key("notes");
+        json.Open('[');
+        for (int n = 0; n < c.notes_started; ++n) {
+            const pc::NoteStart& note = c.notes[n];
+            json.Object([&] {
+                json.Field("channel", uint64_t{note.channel});
+                json.Key("note");
+                json.String(NoteName(note.note));
+                json.Field("instrument", uint64_t{note.instrument});
+                json.Field("volume", uint64_t{note.volume});
+                json.Key("command");
+                json.String(CommandName(note.command, note.info));
+            });
+        }
+        json.Close(']');
+        json.Field("notes_untold", c.notes_untold);
+        json.Key("voices");
+        Voices(json, c);
+    });
     return out;
 }
 
