@@ -180,6 +180,11 @@ class Machine {
         if (h.write) h.write(h.context, port, value);
         Spend(config_.profile.port_access);
     }
+    // The writes at `port` that a caller made on a device itself, as Out would have counted
+    // them: for a run of accesses done in one step where nothing could fall due among them.
+    void CountWrites(uint16_t port, uint32_t writes) {
+        counting_.port_writes[port & (FrameCounters::kPorts - 1)] += writes;
+    }
     uint16_t InWord(uint16_t port);
     // Reads `port` until the bits under `mask` equal `want`, and gives that last read. It is
     // that loop of single reads, read for read: each takes its access time, and after each the
@@ -240,7 +245,7 @@ class Machine {
     void CountReads(uint16_t port, uint32_t reads = 1) {
         counting_.port_reads[port & (FrameCounters::kPorts - 1)] += reads;
     }
-    void CountWrite(uint16_t port) { ++counting_.port_writes[port & (FrameCounters::kPorts - 1)]; }
+    void CountWrite(uint16_t port) { CountWrites(port, 1); }
     std::vector<TimedDevice*> timed_;
     std::array<InterruptHandler, 256> vectors_{};
     // The bus has 65536 ports and its devices a few dozen handlers between them: each port

@@ -147,6 +147,35 @@ void ReadVideoBlock(uint16_t offset, uint8_t* destination, uint32_t count) {
     });
 }
 
+void FillVideoPieces(uint8_t value, std::span<const MapMaskPiece> pieces) {
+    Machine& m = M();
+    Vga& vga = m.vga();
+    const Profile& profile = m.Config().profile;
+    uint32_t bytes = 0;
+    for (const MapMaskPiece& piece : pieces)
+        bytes += piece.bytes + 2u * piece.words;
+    const Time cost = profile.port_access * (1 + pieces.size()) + profile.video_byte * bytes;
+    if (m.Now() + cost < m.QuietUntil() && vga.DecodesSequencer()) {
+        // No event falls due and no interrupt waits before the last access ends, and none of
+        // these accesses can raise one: done one by one they would leave just this behind.
+        vga.WriteSequencerPort(Vga::kSequencerIndexPort, Vga::kMapMaskIndex);
+        vga.FillPieces(value, pieces);
+        m.CountWrites(Vga::kSequencerIndexPort, 1);
+        m.CountWrites(Vga::kSequencerDataPort, static_cast<uint32_t>(pieces.size()));
+        m.Spend(cost);
+        return;
+    }
+    m.Out(Vga::kSequencerIndexPort, Vga::kMapMaskIndex);
+    for (const MapMaskPiece& piece : pieces) {
+        m.Out(Vga::kSequencerDataPort, piece.map_mask);
+        auto at = piece.offset;
+        for (uint32_t i = 0; i < piece.bytes; ++i, ++at)
+            WriteVideo8(at, value);
+        for (uint32_t i = 0; i < piece.words; ++i, at = static_cast<uint16_t>(at + 2))
+            WriteVideo16(at, static_cast<uint16_t>(value << 8 | value));
+    }
+}
+
 void BiosSetVideoMode(uint8_t mode) {
     M().bios().SetVideoMode(mode);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pc {
@@ -52,6 +53,19 @@ void WriteVideo32(uint16_t offset, uint32_t value);
 void FillVideo(uint16_t offset, uint8_t value, uint32_t count);
 void WriteVideoBlock(uint16_t offset, const uint8_t* source, uint32_t count);
 void ReadVideoBlock(uint16_t offset, uint8_t* destination, uint32_t count);
+
+// Mode X fills a stretch of a row in pieces, each under its own Map Mask. One call does what
+// these do one by one: OUT 3C4h, 02h (the sequencer's index at the Map Mask); then for each
+// piece OUT 3C5h with its mask, `bytes` byte stores of `value` from its offset on, and `words`
+// word stores after them. Each access takes its time and lets due interrupts in after it, as
+// the single calls would; only when nothing can fall due among them are they done at once.
+struct MapMaskPiece {
+    uint8_t map_mask = 0;
+    uint16_t offset = 0;
+    uint8_t bytes = 0;
+    uint16_t words = 0;
+};
+void FillVideoPieces(uint8_t value, std::span<const MapMaskPiece> pieces);
 
 // --- BIOS ----------------------------------------------------------------------------------
 

@@ -19,8 +19,8 @@ constexpr TickClock kDotClock(kDotClockHz);
 
 constexpr uint16_t kAttributeAddress = 0x3C0;
 constexpr uint16_t kMiscOutputRead = 0x3CC;
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
+constexpr uint16_t kSequencerIndex = Vga::kSequencerIndexPort;
+constexpr uint16_t kSequencerData = Vga::kSequencerDataPort;
 constexpr uint16_t kPelMask = 0x3C6;
 constexpr uint16_t kDacReadIndex = 0x3C7;
 constexpr uint16_t kDacWriteIndex = 0x3C8;
@@ -31,9 +31,9 @@ constexpr uint16_t kCrtcIndex = 0x3D4;
 constexpr uint16_t kCrtcData = 0x3D5;
 constexpr uint16_t kInputStatus1 = 0x3DA;
 
-constexpr uint8_t kSeqMapMask = 0x02;
-constexpr uint8_t kSeqMemoryMode = 0x04;
-constexpr uint8_t kMemoryModeChain4 = 0x08;
+constexpr uint8_t kSeqMapMask = Vga::kMapMaskIndex;
+constexpr uint8_t kSeqMemoryMode = Vga::kMemoryModeIndex;
+constexpr uint8_t kMemoryModeChain4 = Vga::kMemoryModeChain4Bit;
 constexpr uint8_t kGcReadMapSelect = 0x04;
 constexpr uint8_t kCrtcMaxScanLine = 0x09;
 constexpr uint8_t kCrtcOffset = 0x13;
@@ -51,17 +51,6 @@ constexpr uint16_t kBlankTextCell = 0x0720;  // space, light grey on black
 constexpr uint64_t kHandoutDot = kActiveLines * kDotsPerLine;
 constexpr uint64_t kRetraceDot = kRetraceFirstLine * kDotsPerLine;
 constexpr uint64_t kRetraceDots = kRetraceLines * kDotsPerLine;
-
-// Map Mask bits 3-0 as a byte mask over the four planes' bytes of a word.
-constexpr std::array<uint32_t, 16> kPlaneMasks = [] {
-    std::array<uint32_t, 16> masks{};
-    for (uint32_t bits = 0; bits < 16; ++bits) {
-        for (int p = 0; p < 4; ++p) {
-            if (bits & (1u << p)) masks[bits] |= 0xFFu << (8 * p);
-        }
-    }
-    return masks;
-}();
 
 uint64_t DotAt(Time t) {
     return kDotClock.TicksAt(t);
@@ -95,14 +84,7 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     // Mode X drawing writes the Map Mask, index and data, for nearly every span: the
     // sequencer's pair has a write handler of its own, without the switch over every port.
     PortHandler sequencer = handler;
-    sequencer.write = [](void* c, uint16_t port, uint8_t value) {
-        Vga& vga = *static_cast<Vga*>(c);
-        if (port == kSequencerIndex) {
-            vga.seq_index_ = value;
-        } else {
-            vga.WriteSequencer(value);
-        }
-    };
+    sequencer.write = &SequencerPortWrite;
     machine.MapPorts(kSequencerIndex, 2, sequencer);
     machine.MapPorts(kCrtcIndex, 2, handler);
     handler.steady_until = [](void* c, uint16_t, uint8_t mask) {
@@ -178,20 +160,6 @@ void Vga::Routed() {
     map_bits_ = seq_[kSeqMapMask] & 0x0F;
     write_mask_ = kPlaneMasks[map_bits_];
     read_shift_ = 8 * (gc_[kGcReadMapSelect] & 3);
-}
-
-void Vga::WriteSequencer(uint8_t value) {
-    const uint8_t index = seq_index_ & 7;
-    seq_[index] = value;
-    // The routing follows from the value in hand: reading back the register just written, at
-    // an index only now known, stalls the processor on every span Mode X draws.
-    if (index == kSeqMapMask) {
-        map_bits_ = value & 0x0F;
-        write_mask_ = kPlaneMasks[map_bits_];
-        return;
-    }
-    ++other_sequencer_writes_;
-    if (index == kSeqMemoryMode) chain4_ = value & kMemoryModeChain4;
 }
 
 void Vga::Write32(uint16_t offset, uint32_t value) {
@@ -275,6 +243,36 @@ void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
     at = static_cast<uint16_t>(at + (left & ~3u));
     for (left &= 3; left > 0; --left)
         Write8(at++, value);
+}
+
+void Vga::FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces) {
+    if (pieces.empty()) return;
+    if (chain4_) {
+        for (const MapMaskPiece& piece : pieces) {
+            WriteSequencer(piece.map_mask);
+            const uint32_t bytes = piece.bytes + 2u * piece.words;
+            if (bytes > 0) FillBlock(piece.offset, value, bytes);
+        }
+        return;
+    }
+    // Each piece's mask straight from the piece, not through the registers it sets, so that
+    // no store waits on the one before; the registers take the last mask at the end.
+    uint32_t* const planes = planes_.data();
+    uint32_t stored = 0;
+    for (const MapMaskPiece& piece : pieces) {
+        const uint8_t bits = piece.map_mask & 0x0F;
+        const uint32_t mask = kPlaneMasks[bits];
+        const uint32_t fill = value * 0x01010101u & mask;
+        const uint32_t bytes = piece.bytes + 2u * piece.words;
+        planar_bytes_[bits] += bytes;
+        stored |= bytes;
+        for (uint32_t i = 0; i < bytes; ++i) {
+            uint32_t& word = planes[Slot(static_cast<uint16_t>(piece.offset + i))];
+            word = (word & ~mask) | fill;
+        }
+    }
+    if (stored) picture_changed_ = true;
+    WriteSequencer(pieces.back().map_mask);
 }
 
 Vga::StatusSpan Vga::StatusAtDot(uint64_t dot) {

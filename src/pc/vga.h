@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/frame.h"
@@ -20,6 +21,17 @@ constexpr uint64_t kActiveLines = 400;
 constexpr uint64_t kActiveDots = 640;
 constexpr uint64_t kRetraceFirstLine = 412;
 constexpr uint64_t kRetraceLines = 2;
+
+// Map Mask bits 3-0 as a byte mask over the four planes' bytes of a word.
+inline constexpr std::array<uint32_t, 16> kPlaneMasks = [] {
+    std::array<uint32_t, 16> masks{};
+    for (uint32_t bits = 0; bits < 16; ++bits) {
+        for (int p = 0; p < 4; ++p) {
+            if (bits & (1u << p)) masks[bits] |= 0xFFu << (8 * p);
+        }
+    }
+    return masks;
+}();
 
 class Vga : public TimedDevice {
   public:
@@ -52,9 +64,34 @@ class Vga : public TimedDevice {
         word = (word & ~write_mask_) | (value * 0x01010101u & write_mask_);
     }
     void Write32(uint16_t offset, uint32_t value);
+
+    // The sequencer's pair of ports, which Mode X writes for nearly every span: a write to
+    // either as the bus hands it on, and whether the bus still hands both to this VGA (a test
+    // may listen there), for a caller that does a span's accesses itself.
+    static constexpr uint16_t kSequencerIndexPort = 0x3C4;
+    static constexpr uint16_t kSequencerDataPort = 0x3C5;
+    static constexpr uint8_t kMapMaskIndex = 0x02;
+    static constexpr uint8_t kMemoryModeIndex = 0x04;
+    static constexpr uint8_t kMemoryModeChain4Bit = 0x08;
+    void WriteSequencerPort(uint16_t port, uint8_t value) {
+        if (port == kSequencerIndexPort) {
+            seq_index_ = value;
+        } else {
+            WriteSequencer(value);
+        }
+    }
+    bool DecodesSequencer() const {
+        const PortHandler& index = machine_.PortAt(kSequencerIndexPort);
+        const PortHandler& data = machine_.PortAt(kSequencerDataPort);
+        return index.context == this && index.write == &SequencerPortWrite &&
+               data.context == this && data.write == &SequencerPortWrite;
+    }
     // REP MOVSB and REP STOSB into the window; offsets wrap at 64 KB.
     void WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count);
     void FillBlock(uint16_t offset, uint8_t value, uint32_t count);
+    // Mode X's pieces of a span as the sequencer's writes and the stores would leave them, the
+    // index already at the Map Mask: each piece's mask written at 3C5h, then its bytes stored.
+    void FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces);
 
     // The 80 x 25 text buffer at B800h, written by the BIOS teletype.
     uint16_t& TextCell(int column, int row) {
@@ -94,6 +131,9 @@ class Vga : public TimedDevice {
     // Until when reads of Input Status 1 keep the bits under `mask` of the one just made.
     Time StatusSteadyUntil(uint8_t mask) const;
     uint8_t ReadPort(uint16_t port);
+    static void SequencerPortWrite(void* vga, uint16_t port, uint8_t value) {
+        static_cast<Vga*>(vga)->WriteSequencerPort(port, value);
+    }
     void WritePort(uint16_t port, uint8_t value);
     void ScheduleNext();
     void LoadDefaultDac();
@@ -124,7 +164,19 @@ class Vga : public TimedDevice {
     // the Read Map Select's plane. Worked out whole by Routed() at set-up and at each graphics
     // controller write; WriteSequencer updates just what its register changes.
     void Routed();
-    void WriteSequencer(uint8_t value);
+    void WriteSequencer(uint8_t value) {
+        const uint8_t index = seq_index_ & 7;
+        seq_[index] = value;
+        // The routing follows from the value in hand: reading back the register just written,
+        // at an index only now known, stalls the processor on every span Mode X draws.
+        if (index == kMapMaskIndex) {
+            map_bits_ = value & 0x0F;
+            write_mask_ = kPlaneMasks[map_bits_];
+            return;
+        }
+        ++other_sequencer_writes_;
+        if (index == kMemoryModeIndex) chain4_ = value & kMemoryModeChain4Bit;
+    }
     bool chain4_ = false;
     uint32_t write_mask_ = 0xFFFFFFFF;
     uint8_t map_bits_ = 0x0F;  // the Map Mask's bits 3-0, as write_mask_ spreads them

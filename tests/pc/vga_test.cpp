@@ -346,3 +346,136 @@ TEST_F(VgaTest, LongBlockFillsLetInterruptsInBetweenTheirBytes) {
 }
 
 }  // namespace
+
+namespace pieces {
+
+// What a run of Mode X's pieces left behind, to hold the one call against its accesses made
+// one by one: the planes, the sequencer, the time, when the timer's interrupts ran and what
+// they found, and the counts the frames were handed out with.
+struct Trail {
+    std::vector<uint8_t> planes;
+    uint8_t sequencer_index = 0;
+    uint8_t map_mask = 0;
+    uint8_t memory_mode = 0;
+    pc::Time now = 0;
+    std::vector<pc::Time> interrupts;
+    std::vector<uint32_t> seen_by_interrupts;
+    uint32_t index_writes = 0;
+    uint32_t data_writes = 0;
+    uint32_t map_mask_writes = 0;
+    std::array<uint32_t, 4> plane_bytes{};
+    bool operator==(const Trail&) const = default;
+};
+
+Trail* trail = nullptr;
+
+// The interrupt looks at the planes as the accesses before it left them.
+void TimerHandler() {
+    pc::Machine& m = pc::Machine::Current();
+    uint32_t sum = 0;
+    for (uint32_t o = 0; o < 65536; ++o)
+        sum = sum * 31 + m.vga().PlaneByte(static_cast<int>(o & 3), static_cast<uint16_t>(o));
+    trail->interrupts.push_back(m.Now());
+    trail->seen_by_interrupts.push_back(sum);
+    pc::OutPort(0x20, 0x20);
+}
+
+Trail Run(bool one_call, bool mode_x, const std::vector<std::vector<pc::MapMaskPiece>>& spans) {
+    Trail result;
+    trail = &result;
+    pc::MachineHooks hooks;
+    hooks.frame = [&result](const pc::Frame& frame) {
+        result.index_writes += frame.counters.port_writes[0x3C4];
+        result.data_writes += frame.counters.port_writes[0x3C5];
+        result.map_mask_writes += frame.counters.map_mask_writes;
+        for (int p = 0; p < 4; ++p)
+            result.plane_bytes[static_cast<size_t>(p)] += frame.counters.plane_bytes[p];
+    };
+    pc::MachineConfig config;
+    config.gus_card = false;
+    pc::Machine m(config, hooks);
+    m.Bind();
+    m.SetInterruptFlag(false);
+    m.bios().SetVideoMode(0x13);
+    if (mode_x) m.OutWord(0x3C4, 0x0604);
+    pc::FillVideo(0, 0x11, 65'536);
+    // IRQ 0 every 0.84 ms, several times over the run.
+    m.SetVector(0x08, TimerHandler);
+    m.Out(0x43, 0x36);
+    m.Out(0x40, 1000 & 0xFF);
+    m.Out(0x40, 1000 >> 8);
+    m.SetInterruptFlag(true);
+    for (int r = 0; r < 400; ++r) {
+        const auto value = static_cast<uint8_t>(r);
+        const auto shift = static_cast<uint16_t>(3 * r);
+        for (std::vector<pc::MapMaskPiece> span : spans) {
+            for (pc::MapMaskPiece& piece : span)
+                piece.offset = static_cast<uint16_t>(piece.offset + shift);
+            if (one_call) {
+                pc::FillVideoPieces(value, span);
+                continue;
+            }
+            pc::OutPort(0x3C4, 0x02);
+            for (const pc::MapMaskPiece& piece : span) {
+                pc::OutPort(0x3C5, piece.map_mask);
+                uint16_t at = piece.offset;
+                for (int i = 0; i < piece.bytes; ++i)
+                    pc::WriteVideo8(at++, value);
+                for (int i = 0; i < piece.words; ++i, at = static_cast<uint16_t>(at + 2))
+                    pc::WriteVideo16(at, static_cast<uint16_t>(value << 8 | value));
+            }
+        }
+    }
+    result.now = m.Now();
+    // On to the next frame's hand-out, which brings the last of the counts.
+    m.SetInterruptFlag(false);
+    m.WaitUntil(m.Now() + 15'000'000);
+    const pc::PortHandler& index = m.PortAt(0x3C4);
+    result.sequencer_index = index.read(index.context, 0x3C4);
+    result.map_mask = m.vga().Sequencer(0x02);
+    result.memory_mode = m.vga().Sequencer(0x04);
+    result.planes.resize(4 * 65536);
+    for (int p = 0; p < 4; ++p) {
+        for (uint32_t o = 0; o < 65536; ++o)
+            result.planes[p * 65536 + o] = m.vga().PlaneByte(p, static_cast<uint16_t>(o));
+    }
+    trail = nullptr;
+    return result;
+}
+
+}  // namespace pieces
+
+TEST_F(VgaTest, MapMaskPiecesAreTheirAccessesOneByOne) {
+    const std::vector<std::vector<pc::MapMaskPiece>> spans = {
+        // A span over six groups: ragged ends, an odd number of whole groups between them.
+        {{.map_mask = 0x0E, .offset = 100, .bytes = 1},
+         {.map_mask = 0x0F, .offset = 101, .bytes = 1, .words = 2},
+         {.map_mask = 0x03, .offset = 106, .bytes = 1}},
+        // Inside one group; and an empty mask, which stores nothing.
+        {{.map_mask = 0x06, .offset = 5000, .bytes = 1}},
+        {{.map_mask = 0x00, .offset = 7000, .bytes = 1}},
+        // Whole groups only, the word that wraps at the end of the window, and a piece whose
+        // mask is written with no store after it.
+        {{.map_mask = 0x0F, .offset = 64'000, .words = 40},
+         {.map_mask = 0x0F, .offset = 65'534, .bytes = 1, .words = 1},
+         {.map_mask = 0x09, .offset = 0}},
+    };
+    for (const bool mode_x : {true, false}) {
+        const pieces::Trail one_call = pieces::Run(true, mode_x, spans);
+        const pieces::Trail one_by_one = pieces::Run(false, mode_x, spans);
+        machine.Bind();
+        const char* mode = mode_x ? "Mode X" : "mode 13h";
+        EXPECT_GE(one_by_one.interrupts.size(), 4u) << mode;
+        EXPECT_EQ(one_call.interrupts, one_by_one.interrupts) << mode;
+        EXPECT_EQ(one_call.seen_by_interrupts, one_by_one.seen_by_interrupts) << mode;
+        EXPECT_EQ(one_call.now, one_by_one.now) << mode;
+        EXPECT_EQ(one_call.index_writes, one_by_one.index_writes) << mode;
+        EXPECT_EQ(one_call.data_writes, one_by_one.data_writes) << mode;
+        EXPECT_EQ(one_call.map_mask_writes, one_by_one.map_mask_writes) << mode;
+        EXPECT_EQ(one_call.plane_bytes, one_by_one.plane_bytes) << mode;
+        EXPECT_EQ(one_call.sequencer_index, one_by_one.sequencer_index) << mode;
+        EXPECT_EQ(one_call.map_mask, one_by_one.map_mask) << mode;
+        EXPECT_EQ(one_call.memory_mode, one_by_one.memory_mode) << mode;
+        EXPECT_TRUE(one_call.planes == one_by_one.planes) << mode;
+    }
+}

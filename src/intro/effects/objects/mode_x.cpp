@@ -46,22 +46,26 @@ void DrawSpan(int y, int16_t left, int16_t right) {
     }
     const int gl = left / 4, gr = right / 4;
     const uint16_t row = RowStart(y);
-    pc::OutPort(SequencerIndex, SeqMapMask);
     if (gl == gr) {
-        pc::OutPort(SequencerData, LeftMasks[left % 4] & RightMasks[right % 4]);
-        pc::WriteVideo8(static_cast<uint16_t>(row + gl), FillColour);
+        const pc::MapMaskPiece group = {
+            .map_mask = static_cast<uint8_t>(LeftMasks[left % 4] & RightMasks[right % 4]),
+            .offset = static_cast<uint16_t>(row + gl),
+            .bytes = 1};
+        pc::FillVideoPieces(FillColour, {&group, 1});
         return;
     }
-    pc::OutPort(SequencerData, LeftMasks[left % 4]);
-    pc::WriteVideo8(static_cast<uint16_t>(row + gl), FillColour);
-    pc::OutPort(SequencerData, AllPlanes);
-    int g = gl + 1;
-    if ((gr - g) % 2 != 0) pc::WriteVideo8(static_cast<uint16_t>(row + g++), FillColour);
-    const auto pair = static_cast<uint16_t>(FillColour << 8 | FillColour);
-    for (; g < gr; g += 2)
-        pc::WriteVideo16(static_cast<uint16_t>(row + g), pair);
-    pc::OutPort(SequencerData, RightMasks[right % 4]);
-    pc::WriteVideo8(static_cast<uint16_t>(row + gr), FillColour);
+    // The ragged groups at both ends under their masks, and between them the whole groups with
+    // all planes on: a byte first where their number is odd, then a word for each pair.
+    const int whole = gr - gl - 1;
+    const std::array<pc::MapMaskPiece, 3> pieces = {{
+        {.map_mask = LeftMasks[left % 4], .offset = static_cast<uint16_t>(row + gl), .bytes = 1},
+        {.map_mask = AllPlanes,
+         .offset = static_cast<uint16_t>(row + gl + 1),
+         .bytes = static_cast<uint8_t>(whole % 2),
+         .words = static_cast<uint16_t>(whole / 2)},
+        {.map_mask = RightMasks[right % 4], .offset = static_cast<uint16_t>(row + gr), .bytes = 1},
+    }};
+    pc::FillVideoPieces(FillColour, pieces);
 }
 
 }  // namespace
