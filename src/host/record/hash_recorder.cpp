@@ -21,7 +21,7 @@ void HashRecorder::TakeFrame(const pc::Frame& frame) {
     if (!range_.Contains(frame.number)) return;
     Job job{frame.number, frame.mode, nullptr};
     if (!queued_any_ || frame.picture_version != version_) {
-        job.picture = std::make_unique<pc::Frame>(frame);
+        job.picture = pictures_.Copy(frame);
         version_ = frame.picture_version;
         queued_any_ = true;
         ++batch_pictures_;

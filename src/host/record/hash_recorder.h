@@ -12,6 +12,7 @@
 #include "host/record/frame_range.h"
 #include "host/record/recorder.h"
 #include "host/shared/bounded_queue.h"
+#include "host/shared/picture_pool.h"
 
 namespace host {
 
@@ -31,7 +32,7 @@ class HashRecorder : public Recorder {
     struct Job {
         uint64_t number = 0;
         pc::Frame::Mode mode = pc::Frame::Mode::Text;
-        std::unique_ptr<pc::Frame> picture;
+        std::shared_ptr<const pc::Frame> picture;
     };
     void Work();
 
@@ -46,10 +47,14 @@ class HashRecorder : public Recorder {
     // worker woken for every frame would hash most of them alone, at a sixth of the speed.
     static constexpr size_t kBatchPictures = 8;
     void HandOver();
+    // The pictures waiting for their digest, before the machine waits for the worker: the batch
+    // it fills, the one being hashed and two between (about 2 MB). The pool is declared first,
+    // so that it goes last, after every job holding one of its frames.
+    static constexpr size_t kBatchesOut = 4;
+    PicturePool pictures_{kBatchesOut * kBatchPictures};
     std::vector<Job> batch_;
     size_t batch_pictures_ = 0;
-    // Frames waiting for their digest before the machine waits for the worker (about 2 MB).
-    BoundedQueue<std::vector<Job>> batches_{4};
+    BoundedQueue<std::vector<Job>> batches_{kBatchesOut};
     std::thread worker_;
 };
 

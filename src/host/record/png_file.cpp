@@ -1,6 +1,7 @@
 // PNG writing through libpng; errors come back as text, never as a longjmp into the caller.
 #include "host/record/png_file.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void CloseChunk(std::vector<uint8_t>& out, size_t type_at) {
     const size_t length = out.size() - type_at - 4;
     for (int i = 0; i < 4; ++i)
         out[type_at - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
-    PutWord(out, static_cast<uint32_t>(crc32(0, &out[type_at], static_cast<uInt>(length + 4))));
+    PutWord(out, libdeflate_crc32(0, &out[type_at], length + 4));
 }
 
 size_t OpenChunk(std::vector<uint8_t>& out, const char (&type)[5]) {
@@ -46,6 +47,10 @@ void RemoveCutShort(const std::string& path) {
     std::filesystem::remove(ec ? std::filesystem::path(path) : target, ec);
 }
 
+// The fastest: the frames' long runs of one index deflate well even so, at several times the
+// speed of the default.
+constexpr int kDeflateLevel = 1;
+
 // libpng's errors come back through setjmp, its words unprinted: the caller says why.
 void QuietError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
@@ -54,25 +59,36 @@ void QuietWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-PalettePngEncoder::PalettePngEncoder() {
-    // Level 1: the frames' long runs of one index deflate well even so, at several times the
-    // speed of the default.
-    if (deflateInit(&zlib_, 1) != Z_OK) throw std::bad_alloc();
+PalettePngEncoder::PalettePngEncoder() : compressor_(libdeflate_alloc_compressor(kDeflateLevel)) {
+    if (!compressor_) throw std::bad_alloc();
 }
 
 PalettePngEncoder::~PalettePngEncoder() {
-    deflateEnd(&zlib_);
+    libdeflate_free_compressor(compressor_);
 }
 
 void PalettePngEncoder::Encode(int width, int height, std::span<const uint8_t> indices,
                                std::span<const uint8_t> dac, std::vector<uint8_t>& png) {
+    Deflate(width, height, indices, stream_);
+    Assemble(width, height, dac, stream_, png);
+}
+
+void PalettePngEncoder::Deflate(int width, int height, std::span<const uint8_t> indices,
+                                std::vector<uint8_t>& stream) {
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     rows_.resize(h * (w + 1));
     for (size_t y = 0; y < h; ++y) {
         rows_[y * (w + 1)] = 0;
         std::copy_n(&indices[y * w], w, &rows_[y * (w + 1) + 1]);
     }
+    stream.resize(libdeflate_zlib_compress_bound(compressor_, rows_.size()));
+    // The bound is room enough for any input, so the stream always fits.
+    stream.resize(libdeflate_zlib_compress(compressor_, rows_.data(), rows_.size(), stream.data(),
+                                           stream.size()));
+}
 
+void PalettePngEncoder::Assemble(int width, int height, std::span<const uint8_t> dac,
+                                 std::span<const uint8_t> stream, std::vector<uint8_t>& png) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(std::begin(kSignature), std::end(kSignature));
     size_t chunk = OpenChunk(png, "IHDR");
@@ -85,17 +101,8 @@ void PalettePngEncoder::Encode(int width, int height, std::span<const uint8_t> i
     for (size_t i = 0; i < 768; ++i)
         png.push_back(DacTo8(dac[i]));
     CloseChunk(png, chunk);
-
     chunk = OpenChunk(png, "IDAT");
-    deflateReset(&zlib_);
-    const size_t start = png.size();
-    png.resize(start + deflateBound(&zlib_, static_cast<uLong>(rows_.size())));
-    zlib_.next_in = rows_.data();
-    zlib_.avail_in = static_cast<uInt>(rows_.size());
-    zlib_.next_out = &png[start];
-    zlib_.avail_out = static_cast<uInt>(png.size() - start);
-    deflate(&zlib_, Z_FINISH);
-    png.resize(start + zlib_.total_out);
+    png.insert(png.end(), stream.begin(), stream.end());
     CloseChunk(png, chunk);
     CloseChunk(png, OpenChunk(png, "IEND"));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
+struct libdeflate_compressor;
 
 namespace host {
 
@@ -22,8 +22,10 @@ bool WriteRgbPng(const std::string& path, int width, int height, std::span<const
                  std::string& error);
 
 // Palette PNGs made fast, for frames by the thousand: 8-bit indices and a PLTE of the DAC's
-// colours (so a viewer decodes the very RGB that WriteIndexedPng writes), deflated at level 1
-// with no filter search, by one deflate state that every image reuses. One for each thread.
+// colours (so a viewer decodes the very RGB that WriteIndexedPng writes), with no filter search
+// (palette indices are no smooth signal for a filter to predict), deflated by libdeflate at its
+// fastest level, which makes smaller streams than zlib's and in two thirds of the time. One for
+// each thread.
 class PalettePngEncoder {
   public:
     PalettePngEncoder();
@@ -35,9 +37,17 @@ class PalettePngEncoder {
     void Encode(int width, int height, std::span<const uint8_t> indices,
                 std::span<const uint8_t> dac, std::vector<uint8_t>& png);
 
+    // The same in two steps, for images whose indices are another's with other colours (a
+    // palette fade): the indices' compressed stream, and a file of it with a palette.
+    void Deflate(int width, int height, std::span<const uint8_t> indices,
+                 std::vector<uint8_t>& stream);
+    static void Assemble(int width, int height, std::span<const uint8_t> dac,
+                         std::span<const uint8_t> stream, std::vector<uint8_t>& png);
+
   private:
-    z_stream zlib_ = {};
+    libdeflate_compressor* compressor_ = nullptr;
     std::vector<uint8_t> rows_;  // each row after its filter byte, 0: none
+    std::vector<uint8_t> stream_;
 };
 
 // Writes `bytes` as the file at `path`; on a failure (a full disk) the file is removed, so no

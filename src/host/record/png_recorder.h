@@ -1,5 +1,6 @@
 // --png DIR: writes the frames of a range as DIR/frame-NNNNNN.png, numbered from power-on, as
-// palette PNGs encoded on worker threads behind a bounded queue.
+// palette PNGs encoded on worker threads behind a bounded queue. The machine's thread does no
+// more than copy a new picture into a pool's frame: the workers draw, compare and encode.
 #pragma once
 
 #include <atomic>
@@ -17,9 +18,11 @@
 #include "host/record/recorder.h"
 #include "host/record/recorder_failure.h"
 #include "host/shared/bounded_queue.h"
-#include "host/shared/frame_image.h"
+#include "host/shared/picture_pool.h"
 
 namespace host {
+
+class PalettePngEncoder;
 
 class PngRecorder : public Recorder {
   public:
@@ -43,18 +46,32 @@ class PngRecorder : public Recorder {
 
   private:
     struct Job;
+    struct Png;
+    // Jobs go to the workers a few new pictures at a time: a worker woken for each frame costs
+    // the machine's thread about as much as copying the frame.
+    using Batch = std::vector<std::shared_ptr<Job>>;
+    static constexpr size_t kBatchPictures = 4;
+    void HandOver();
     void Work();
+    void Write(Job& job, PalettePngEncoder& encoder);
+    std::shared_ptr<const Png> Encode(Job& job, PalettePngEncoder& encoder);
     void Done(uint64_t order);
     void Fail(const std::string& failure);
 
     std::string dir_;
     FrameRange range_;
     std::unique_ptr<OutputLock> lock_;  // the folder is this run's alone
-    FrameImage last_image_;
-    std::shared_ptr<Job> last_drawn_;  // the last job with an image of its own
     const int worker_count_;
-    // A few frames for each worker keep them busy; more would only be memory.
-    BoundedQueue<std::shared_ptr<Job>> jobs_;
+    // A batch for each worker keeps them busy; more would only be memory. Every job queued or
+    // being encoded holds one of the pool's frames, and the last picture copied one more.
+    PicturePool pictures_;
+    BoundedQueue<Batch> jobs_;
+    Batch batch_;  // the machine's thread's, filling
+    size_t batch_pictures_ = 0;
+    // The machine's thread's: the last job with a picture of its own, and that picture, which
+    // the job after it is compared with.
+    std::shared_ptr<Job> last_drawn_;
+    std::shared_ptr<const pc::Frame> last_picture_;
     std::vector<std::thread> workers_;
     // The workers write frames side by side, a later one sometimes before an earlier: the first
     // that failed, and those written, so that any after it can be taken off again.

@@ -27,7 +27,7 @@ void DrawText(const pc::Frame& frame, FrameImage& image) {
             const uint8_t foreground = attribute & 0x0F;
             const uint8_t background = (attribute >> 4) & 0x07;
             const bool cursor = row == frame.cursor_row && column == frame.cursor_column &&
-                                (frame.number / kCursorBlinkFrames) % 2 == 0;
+                                CursorBlinkOn(frame.number);
             for (int line = 0; line < kConsoleGlyphHeight; ++line) {
                 uint8_t bits = ConsoleFont[character * kConsoleGlyphHeight + line];
                 if (cursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
@@ -43,6 +43,10 @@ void DrawText(const pc::Frame& frame, FrameImage& image) {
 }
 
 }  // namespace
+
+bool CursorBlinkOn(uint64_t number) {
+    return (number / kCursorBlinkFrames) % 2 == 0;
+}
 
 bool SamePicture(const FrameImage& a, const FrameImage& b) {
     return a.width == b.width && a.height == b.height && a.dac == b.dac && a.indices == b.indices;

@@ -25,6 +25,10 @@ struct FrameImage {
 // frame numbers).
 bool SamePicture(const FrameImage& a, const FrameImage& b);
 
+// Whether a text frame's cursor is on in frame `number`: it blinks on for 16 frames and off
+// for 16.
+bool CursorBlinkOn(uint64_t number);
+
 // Fills `image` from `frame` (reusing its storage).
 void DrawFrame(const pc::Frame& frame, FrameImage& image);
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include <png.h>
 
+#include "host/shared/frame_image.h"
 #include "support/file_size_limit.h"
 #include "support/intro_process.h"
 #include "support/png_pixels.h"
@@ -111,6 +113,66 @@ TEST_F(PngRecorderTest, PaletteFramesDecodeToTheRgbOfTheFrame) {
         EXPECT_TRUE(DecodeRgb(recorder.PathOf(n)) == expected) << n;
     }
     EXPECT_TRUE(Bytes(recorder.PathOf(0)) == Bytes(recorder.PathOf(1)));
+}
+
+// A frame is written again from the one before where it shows that picture (its version) or
+// those indices (a fade): each still decodes to its own colours, and a text frame's blinking
+// cursor is its own though the version stays.
+TEST_F(PngRecorderTest, FramesThatShareAPictureOrItsIndicesDecodeToTheirOwnColours) {
+    PngRecorder recorder(dir.string(), {}, 2);
+    auto base = std::make_unique<pc::Frame>();
+    base->mode = pc::Frame::Mode::Graphics;
+    for (size_t i = 0; i < base->pixels.size(); ++i)
+        base->pixels[i] = static_cast<uint8_t>(i % 320 / 20 + i / 3200);
+    for (size_t i = 0; i < base->dac.size(); ++i)
+        base->dac[i] = static_cast<uint8_t>(i * 13 % 64);
+    struct Step {
+        uint64_t number;
+        uint64_t version;
+        pc::Frame::Mode mode;
+        int fade;      // DAC entries scaled down by this many steps
+        bool shifted;  // the pixels moved along by one
+    };
+    constexpr auto kGraphics = pc::Frame::Mode::Graphics, kText = pc::Frame::Mode::Text;
+    const Step steps[] = {
+        {0, 0, kGraphics, 0, false},
+        {1, 0, kGraphics, 0, false},  // the same picture: the same bytes
+        {2, 1, kGraphics, 1, false},  // a fade: the indices' stream, other colours
+        {3, 2, kGraphics, 2, false},  // and on
+        {4, 3, kGraphics, 2, false},  // a new version of the same picture
+        {5, 4, kGraphics, 2, true},   // new indices, the colours kept
+        {6, 5, kGraphics, 0, false},  // back to the first picture
+        {14, 6, kText, 0, false},     // the cursor on (frames 0 to 15)
+        {15, 6, kText, 0, false},
+        {16, 6, kText, 0, false},  // the same version, the cursor off
+    };
+    for (size_t i = 0; i < base->cells.size(); ++i)
+        base->cells[i] = static_cast<uint16_t>(0x1F00 + 'A' + i % 26);
+    base->cursor_column = 3;
+    base->cursor_row = 2;
+    std::vector<std::vector<uint8_t>> expected;
+    for (const Step& step : steps) {
+        pc::Frame frame = *base;
+        frame.number = step.number;
+        frame.picture_version = step.version;
+        frame.mode = step.mode;
+        for (uint8_t& component : frame.dac)
+            component = static_cast<uint8_t>(component >> step.fade);
+        if (step.shifted)
+            std::rotate(frame.pixels.begin(), frame.pixels.begin() + 1, frame.pixels.end());
+        recorder.TakeFrame(frame);
+        FrameImage image;
+        DrawFrame(frame, image);
+        ToRgb(image, expected.emplace_back());
+    }
+    recorder.Finish();
+    ASSERT_EQ(recorder.Failure(), "");
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_TRUE(DecodeRgb(recorder.PathOf(steps[i].number)) == expected[i]) << steps[i].number;
+    EXPECT_TRUE(Bytes(recorder.PathOf(0)) == Bytes(recorder.PathOf(1)));
+    EXPECT_TRUE(Bytes(recorder.PathOf(3)) == Bytes(recorder.PathOf(4)));
+    EXPECT_TRUE(Bytes(recorder.PathOf(0)) == Bytes(recorder.PathOf(6)));
+    EXPECT_TRUE(expected[8] != expected[9]);  // the cursor did blink
 }
 
 // On a full disk the frame that did not fit is removed, not left as a file no viewer opens.
