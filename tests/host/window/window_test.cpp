@@ -25,117 +25,39 @@
 #include "support/png_pixels.h"
 #include "support/pulse_server.h"
 #include "support/scaling_model.h"
+#include "support/window_driver.h"
 #include "support/x_server.h"
 
 namespace {
 
+using testing_support::AsStarted;
+using testing_support::CanRunWindows;
 using testing_support::DecodedVideo;
 using testing_support::DecodeVideo;
+using testing_support::FileSize;
+using testing_support::FindWindow;
 using testing_support::HaveProgram;
+using testing_support::InSilentWindowOn;
+using testing_support::InWindowOn;
+using testing_support::kLongWait;
+using testing_support::OffPlan;
+using testing_support::Pause;
+using testing_support::Press;
 using testing_support::ProgramRun;
 using testing_support::PulseServer;
 using testing_support::ReadFile;
+using testing_support::RunInSilentWindow;
 using testing_support::RunProgram;
+using testing_support::SavedScreenshot;
 using testing_support::TempPath;
+using testing_support::WaitFor;
+using testing_support::WindowSize;
+using testing_support::Xdotool;
 using testing_support::Xvfb;
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string Xdotool(const std::string& display, const std::string& args) {
-    return Capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The limits below only end waits for what never comes: every wait is for a condition, so a
-// slow machine (two cores, sanitizers, other tests) passes as a fast one does, only later.
-constexpr auto kLongWait = std::chrono::seconds(60);
-
-// The program's window, once it is mapped; empty if it never comes.
-std::string FindWindow(const std::string& display) {
-    std::string id;
-    WaitFor(
-        [&] {
-            id = Xdotool(display, "search --onlyvisible --name '^intro'");
-            if (const size_t end = id.find('\n'); end != std::string::npos) id.resize(end);
-            return !id.empty();
-        },
-        kLongWait);
-    return id;
-}
-
-host::Size WindowSize(const std::string& display, const std::string& id) {
-    const std::string shell = Xdotool(display, "getwindowgeometry --shell " + id);
-    std::smatch width, height;
-    host::Size size;
-    if (std::regex_search(shell, width, std::regex("WIDTH=([0-9]+)")) &&
-        std::regex_search(shell, height, std::regex("HEIGHT=([0-9]+)"))) {
-        size = {std::stoi(width[1]), std::stoi(height[1])};
-    }
-    return size;
-}
-
-// Keys as a keyboard types them, into the window under the pointer (there is no window
-// manager to give it the focus).
-void Press(const std::string& display, const std::string& id, const std::string& keys) {
-    Xdotool(display, "mousemove --window " + id + " 10 10");
-    Xdotool(display, keys);
-}
-
-// Pauses the show with F9 and waits until the window's title says so: from then on the window
-// shows no new frame.
-void Pause(const std::string& display, const std::string& id) {
-    Press(display, id, "key F9");
-    WaitFor(
-        [&] { return Xdotool(display, "getwindowname " + id).find("paused") != std::string::npos; },
-        kLongWait);
-}
-
-size_t FileSize(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<size_t>(size);
-}
 
 uint32_t DataSize(const std::string& wav) {
     const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(wav[i])); };
     return byte(40) | byte(41) << 8 | byte(42) << 16 | byte(43) << 24;
-}
-
-// In the child, before the program starts.
-void InWindowOn(const std::string& display) {
-    setenv("DISPLAY", display.c_str(), 1);
-    // Real-time play ahead of whatever else the machine runs (compilers, other tests), so a
-    // busy machine does not starve its sound: only root may ask, and elsewhere it plays at
-    // the usual priority.
-    (void)setpriority(PRIO_PROCESS, 0, -10);
-    // In the sanitizer build, memory errors are caught here and leaks by the leak-checked
-    // window run (tests/sanitizers): at the exit of a window run on a loaded machine,
-    // LeakSanitizer's own tracer has crashed (once in some hundred runs), which would fail
-    // these tests for nothing of ours.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-}
-
-// The same, for the tests whose point is not the sound: SDL's dummy driver stands in for it.
-void InSilentWindowOn(const std::string& display) {
-    InWindowOn(display);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 // On a quiet machine the whole show has none. A loaded one (other builds and tests, their
@@ -196,10 +118,6 @@ class HeldBack {
     std::chrono::steady_clock::duration longest_{};
     std::thread thread_;
 };
-
-bool CanRunWindows() {
-    return HaveProgram("Xvfb") && HaveProgram("xdotool");
-}
 
 TEST(WindowRun, AnswersByKeysPlaysAndItsScreenshotIsTheHeadlessFrame) {
     if (!CanRunWindows()) GTEST_SKIP() << "no Xvfb or xdotool";
@@ -321,40 +239,6 @@ TEST(WindowRun, FitsTheDisplayAndEndsByItsKeys) {
     }
 }
 
-// Whether the window's pixels are the screenshot `png` scaled by `scaling` for the window's
-// size, up to the rounding of the drivers' linear filters: "" if so, else how far off.
-std::string OffPlan(const std::string& png, const testing_support::WindowPixels& shown,
-                    host::Scaling scaling) {
-    const testing_support::PngPixels frame = testing_support::ReadPngRgb(png);
-    if (frame.rgb.empty()) return "no screenshot in " + png;
-    if (shown.width == 0) return "the window could not be read";
-    const host::Size source{frame.width, frame.height}, output{shown.width, shown.height};
-    const std::vector<uint8_t> expected = testing_support::PlannedPicture(
-        frame.rgb, source, host::PlanScaling(scaling, source, output), output);
-    int most = 0;
-    size_t off = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const int difference = std::abs(expected[i] - shown.rgb[i]);
-        if (difference > 3) ++off;
-        most = std::max(most, difference);
-    }
-    if (off == 0) return "";
-    return std::to_string(off) + " of " + std::to_string(expected.size()) +
-           " components off, the most by " + std::to_string(most);
-}
-
-// The path of the `number`th screenshot once the run's standard error (in `err_path`) says it
-// is saved; empty if it never is.
-std::string SavedScreenshot(const std::string& err_path, int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "intro-%04d.png", number);
-    const std::regex saved(std::string("saved to ([^\n]+") + name + ")\n");
-    std::smatch found;
-    std::string err;
-    WaitFor([&] { return std::regex_search(err = ReadFile(err_path), found, saved); }, kLongWait);
-    return found.empty() ? "" : found[1].str();
-}
-
 // What the window shows is the frame its Shift+F12 saves, scaled as planned: by OpenGL's shader,
 // and by SDL's renderer where the user picks one (as where there is no OpenGL 2). Rounding of the
 // drivers' linear filters aside, pixel for pixel.
@@ -393,41 +277,31 @@ TEST(WindowRun, ShowsTheFrameScaledAsPlannedByEachWayOfDrawing) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const bool plays = c.args[0] == "--keys";
         testing_support::WindowPixels shown;
-        const ProgramRun run = RunProgram(
-            args,
-            [&] {
-                InSilentWindowOn(server.Display());
-                if (c.renderer) setenv("SDL_RENDER_DRIVER", c.renderer, 1);
-            },
-            std::chrono::seconds(300),
-            [&](pid_t) {
-                std::string id = FindWindow(server.Display());
-                if (id.empty()) return;
-                // Into the maze (two seconds of its sound written); paused there, the picture
-                // holds still to be read.
-                if (plays) WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
-                // Looked up again: for a renderer of SDL's that needs another kind of window,
-                // SDL replaces the first window it mapped.
-                id = FindWindow(server.Display());
-                if (id.empty()) return;
-                Pause(server.Display(), id);
-                Press(server.Display(), id, "key shift+F12");
-                const std::string png = SavedScreenshot(err_path, 1);
-                // Until the window has drawn it: the capture that ends the wait is the one
-                // compared below.
-                WaitFor(
-                    [&] {
-                        shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
-                        return OffPlan(png, shown, c.scaling).empty();
-                    },
-                    kLongWait);
-                Press(server.Display(), id, "key F10");
-            });
+        const ProgramRun run = RunInSilentWindow(server.Display(), c.renderer, args, [&](pid_t) {
+            std::string id = FindWindow(server.Display());
+            if (id.empty()) return;
+            // Into the maze (two seconds of its sound written); paused there, the picture
+            // holds still to be read.
+            if (plays) WaitFor([&] { return FileSize(wav) > 44 + 48000 * 4 * 2; }, kLongWait);
+            // Looked up again: for a renderer of SDL's that needs another kind of window,
+            // SDL replaces the first window it mapped.
+            id = FindWindow(server.Display());
+            if (id.empty()) return;
+            Pause(server.Display(), id);
+            Press(server.Display(), id, "key shift+F12");
+            const std::string png = SavedScreenshot(err_path, 1);
+            // Until the window has drawn it: the capture that ends the wait is the one
+            // compared below.
+            WaitFor(
+                [&] {
+                    shown = testing_support::CaptureWindow(server.Display(), std::stoul(id));
+                    return OffPlan(png, shown, c.scaling).empty();
+                },
+                kLongWait);
+            Press(server.Display(), id, "key F10");
+        });
         std::filesystem::remove(wav);
-        std::string shown_as = c.renderer ? std::string("SDL_RENDER_DRIVER=") + c.renderer : "";
-        for (const std::string& arg : c.args)
-            shown_as += " " + arg;
-        SCOPED_TRACE(shown_as);
+        SCOPED_TRACE(AsStarted(c.renderer, c.args));
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_NE(run.err.find(std::string("window: ") + c.drawn_by + ", "), std::string::npos)
