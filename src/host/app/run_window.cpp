@@ -60,6 +60,11 @@ void Session::OnHostCommand(HostCommand command) {
             // The user has left the effect: its frames still queued are not worth showing.
             mailbox_.Drop();
             break;
+        case HostCommand::StudyOverlay:
+            study_overlay_ = !study_overlay_;
+            // At once, for a paused picture too.
+            ShowTaken();
+            break;
     }
     // Picture and sound stop together: the device keeps what it has queued for the resume,
     // and the mailbox the frames that go with it.
@@ -89,8 +94,19 @@ void Session::PumpWindow() {
     window_->HandleEvents(input, EventWaitMilliseconds());
     if (mailbox_.TakeDue(Clock::now(), taken_)) {
         DrawFrame(taken_, shown_);
-        window_->Show(shown_);
+        ShowTaken();
     }
+}
+
+// The frame taken last, with F3's lines for it while the overlay is on: only then are they
+// made.
+void Session::ShowTaken() {
+    if (!study_overlay_) {
+        window_->Show(shown_);
+        return;
+    }
+    study_lines_ = StudyLinesOf(taken_);
+    window_->Show(shown_, &study_lines_);
 }
 
 }  // namespace host

@@ -96,6 +96,7 @@ class Session {
     void Screenshot(bool as_shown);
     int EventWaitMilliseconds();
     void PumpWindow();
+    void ShowTaken();
 
     // The console (run_console.cpp).
     void WriteConsole(std::string_view text, bool error);
@@ -129,6 +130,8 @@ class Session {
     FrameMailbox mailbox_;
     int volume_ = options_.volume;
     bool muted_ = false;
+    bool study_overlay_ = false;  // F3
+    StudyLines study_lines_;      // the overlay's, for the frame taken last
     Pacer pacer_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<KeyFeed> keys_;

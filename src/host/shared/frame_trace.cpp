@@ -190,23 +190,21 @@ void Voices(Json& json, const pc::FrameCounters& c) {
     json.Open('[');
     if (c.card) {
         for (int v = 0; v < kTracedVoices; ++v) {
-            const pc::GusVoiceState& voice = c.voices[v];
+            const TracedVoice voice = TracedVoiceOf(c, v);
             json.Object([&] {
                 json.Field("voice", uint64_t(v));
-                json.Flag("running", (voice.control & (kVoiceStopped | kVoiceStop)) == 0);
+                json.Flag("running", voice.running);
                 json.Key("note");
-                if (c.channel_started[v]) {
-                    json.String(NoteName(c.channel_notes[v].note));
+                if (voice.noted) {
+                    json.String(NoteName(voice.note));
                 } else {
                     json.Null();
                 }
-                // f = (reg >> 1) x R / 512, R the output rate: here in millihertz, shown in Hz.
                 json.Key("frequency");
-                json.Fixed(static_cast<uint64_t>(voice.frequency >> 1) * c.rate_millihertz / 512,
-                           3);
-                json.Field("volume", static_cast<uint64_t>(voice.volume >> 4));
-                json.Field("position", static_cast<uint64_t>(voice.position >> 9));
-                json.Flag("looping", (voice.control & kVoiceLoop) != 0);
+                json.Fixed(voice.millihertz, 3);
+                json.Field("volume", voice.volume);
+                json.Field("position", voice.position);
+                json.Flag("looping", voice.looping);
             });
         }
     }
@@ -256,6 +254,22 @@ PortTraffic PortTrafficOf(const pc::FrameCounters& c) {
     t.other_writes = Sum(w) - (t.Writes() - t.other_writes);
     t.other_reads = Sum(r) - grouped_reads;
     return t;
+}
+
+TracedVoice TracedVoiceOf(const pc::FrameCounters& c, int v) {
+    const pc::GusVoiceState& voice = c.voices[static_cast<size_t>(v)];
+    TracedVoice traced;
+    traced.running = (voice.control & (kVoiceStopped | kVoiceStop)) == 0;
+    traced.noted = c.channel_started[static_cast<size_t>(v)];
+    traced.note = c.channel_notes[static_cast<size_t>(v)].note;
+    // f = (reg >> 1) x R / 512, R the output rate.
+    traced.millihertz = static_cast<uint64_t>(voice.frequency >> 1) * c.rate_millihertz / 512;
+    // Bits 15-4: exponent and mantissa of the 12-bit log value.
+    traced.volume = static_cast<uint16_t>(voice.volume >> 4);
+    // 20.9 addresses.
+    traced.position = voice.position >> 9;
+    traced.looping = (voice.control & kVoiceLoop) != 0;
+    return traced;
 }
 
 std::string NoteName(uint8_t note) {

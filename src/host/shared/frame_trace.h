@@ -21,6 +21,19 @@ std::string TraceLine(const pc::Frame& frame);
 // A module's note byte as a tracker names it: "C-4", "F#2"; "^^" for a cut.
 std::string NoteName(uint8_t note);
 
+// One of the six voices at the frame's end, as a trace line shows it.
+struct TracedVoice {
+    bool running = false;     // neither stopped nor told to stop
+    bool noted = false;       // its channel has started a note since power-on,
+    uint8_t note = 0;         // and this was the last (the module's note byte)
+    uint64_t millihertz = 0;  // the pitch it plays its sample at
+    uint16_t volume = 0;      // the GF1's 12-bit logarithmic volume, 4095 full
+    uint32_t position = 0;    // the card-memory address it plays, in whole bytes
+    bool looping = false;
+};
+// Voice `voice` (0 to kTracedVoices - 1) of a frame with a card.
+TracedVoice TracedVoiceOf(const pc::FrameCounters& counters, int voice);
+
 // The port groups of a trace line, each a count of reads or writes of the ports it holds.
 struct PortTraffic {
     uint32_t dac_writes = 0, dac_reads = 0, dac_index_writes = 0;

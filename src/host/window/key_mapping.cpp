@@ -28,6 +28,7 @@ constexpr HostKey kHostKeys[] = {
     {SDLK_VOLUMEUP, 0, HostCommand::VolumeUp},
     {SDLK_MUTE, 0, HostCommand::Mute},
     {SDLK_AUDIOMUTE, 0, HostCommand::Mute},
+    {SDLK_F3, 0, HostCommand::StudyOverlay},
     {SDLK_F11, 0, HostCommand::Fullscreen},
     {SDLK_RETURN, KMOD_ALT, HostCommand::Fullscreen},
     // Before plain F12, which matches whatever else is held.
@@ -105,6 +106,8 @@ std::string HostKeysHelp() {
   F6                while paused, one frame on
   F5                skip to the next effect
   F7, F8, F4        volume down, up, mute
+  F3                the study overlay over the picture, or not: the frame, its time and
+                    effect, the music's order, pattern, row and tick, the six voices
   F11, Alt+Enter    fullscreen
   F12               screenshot of the picture as shown, 4:3 at the window's size, as a PNG
                     (in the current folder, or --screenshot-dir)

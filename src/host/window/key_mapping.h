@@ -22,13 +22,14 @@ enum class HostCommand {
     Fullscreen,     // toggles
     Screenshot,     // the picture as the window shows it, 4:3
     RawScreenshot,  // the frame's own pixels, 320 x 200 or 640 x 400
+    StudyOverlay,   // shows or hides what the machine is doing, over the picture
 };
 
 // `modifiers` are SDL's KMOD_ bits.
 std::optional<HostCommand> HostCommandFor(SDL_Keycode key, uint16_t modifiers);
 
 // The BIOS key (scan code << 8 | ASCII) for a key that types no text (Enter, the arrows,
-// F1-F3, Ctrl+letter); printable characters come as text and go through pc::KeyForAscii.
+// F1, F2, Ctrl+letter); printable characters come as text and go through pc::KeyForAscii.
 std::optional<uint16_t> BiosKeyFor(SDL_Keycode key, uint16_t modifiers);
 
 // The host keys, a line each, for --help.

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace host {
 namespace {
 
@@ -37,6 +39,7 @@ class RendererPicture final : public WindowPicture {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     }
     ~RendererPicture() override {
+        if (overlay_) SDL_DestroyTexture(overlay_);
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
@@ -60,7 +63,7 @@ class RendererPicture final : public WindowPicture {
         return written;
     }
 
-    void Present(Scaling scaling) override {
+    void Present(Scaling scaling, const PlacedOverlay* overlay) override {
         const Size output = OutputSize();
         const ScalingPlan plan = PlanScaling(scaling, source_, output);
         // Only the bars need black; a picture that fills the window is cleared by being drawn.
@@ -79,6 +82,7 @@ class RendererPicture final : public WindowPicture {
                                   plan.target.height};
             SDL_RenderCopy(renderer_, picture, nullptr, &target);
         }
+        if (overlay) DrawOverlay(*overlay);
         SDL_RenderPresent(renderer_);
     }
 
@@ -110,10 +114,36 @@ class RendererPicture final : public WindowPicture {
         return prescaled_;
     }
 
+    // Kept as a texture of its own size, drawn one to one with its alpha.
+    void DrawOverlay(const PlacedOverlay& overlay) {
+        const OverlayImage& image = *overlay.image;
+        const Size size = image.size;
+        if (!overlay_ || !(overlay_size_ == size)) {
+            if (overlay_) SDL_DestroyTexture(overlay_);
+            overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, size.width, size.height);
+            overlay_size_ = size;
+            overlay_version_.reset();
+            if (!overlay_) return;
+            SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(overlay_, SDL_ScaleModeNearest);
+        }
+        if (overlay_version_ != overlay.version) {
+            if (SDL_UpdateTexture(overlay_, nullptr, image.pixels.data(), size.width * 4) != 0)
+                return;
+            overlay_version_ = overlay.version;
+        }
+        const SDL_Rect at{overlay.x, overlay.y, size.width, size.height};
+        SDL_RenderCopy(renderer_, overlay_, nullptr, &at);
+    }
+
     SDL_Renderer* renderer_;
     PaletteLookup lookup_;
     SDL_Texture* texture_ = nullptr;    // the frame at its own size
     SDL_Texture* prescaled_ = nullptr;  // the frame enlarged by whole factors
+    SDL_Texture* overlay_ = nullptr;
+    Size overlay_size_;
+    std::optional<uint64_t> overlay_version_;  // of the pixels it holds
     bool render_targets_ = false;
     bool prescale_stale_ = true;
     Size source_;

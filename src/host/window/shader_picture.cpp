@@ -9,6 +9,7 @@
 #include <SDL_opengl.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -50,10 +51,13 @@ constexpr uint32_t kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 // still starts where there is none.
 struct Gl {
     decltype(&glBindTexture) BindTexture;
+    decltype(&glBlendFunc) BlendFunc;
     decltype(&glClear) Clear;
     decltype(&glClearColor) ClearColor;
     decltype(&glDeleteTextures) DeleteTextures;
+    decltype(&glDisable) Disable;
     decltype(&glDrawArrays) DrawArrays;
+    decltype(&glEnable) Enable;
     decltype(&glGenTextures) GenTextures;
     decltype(&glGetString) GetString;
     decltype(&glTexImage2D) TexImage2D;
@@ -86,10 +90,13 @@ struct Gl {
             all = all && function;
         };
         load(BindTexture, "glBindTexture");
+        load(BlendFunc, "glBlendFunc");
         load(Clear, "glClear");
         load(ClearColor, "glClearColor");
         load(DeleteTextures, "glDeleteTextures");
+        load(Disable, "glDisable");
         load(DrawArrays, "glDrawArrays");
+        load(Enable, "glEnable");
         load(GenTextures, "glGenTextures");
         load(GetString, "glGetString");
         load(TexImage2D, "glTexImage2D");
@@ -133,6 +140,7 @@ class ShaderPicture final : public WindowPicture {
     ShaderPicture(SDL_Window* window, SDL_GLContext context, const Gl& gl)
         : window_(window), context_(context), gl_(gl), lookup_(kPixelFormat) {}
     ~ShaderPicture() override {
+        if (overlay_texture_) gl_.DeleteTextures(1, &overlay_texture_);
         if (texture_) gl_.DeleteTextures(1, &texture_);
         if (program_) gl_.DeleteProgram(program_);
         SDL_GL_DeleteContext(context_);
@@ -189,7 +197,7 @@ class ShaderPicture final : public WindowPicture {
         return true;
     }
 
-    void Present(Scaling scaling) override {
+    void Present(Scaling scaling, const PlacedOverlay* overlay) override {
         const Size output = OutputSize();
         const ScalingPlan plan = PlanScaling(scaling, source_, output);
         const bool picture = source_.width > 0 && plan.target.width > 0;
@@ -218,6 +226,7 @@ class ShaderPicture final : public WindowPicture {
             gl_.Uniform2f(solid_, 0.5f - 0.5f / fx, 0.5f - 0.5f / fy);
             gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
+        if (overlay) DrawOverlay(*overlay, output);
         SDL_GL_SwapWindow(window_);
     }
 
@@ -229,6 +238,41 @@ class ShaderPicture final : public WindowPicture {
     std::string Name() const override { return "opengl shader"; }
 
   private:
+    // A texture of its own, drawn one to one by the same shader with a factor of 1 (which
+    // samples where it is asked: a texel's centre, each output pixel's own) and blended by its
+    // alpha.
+    void DrawOverlay(const PlacedOverlay& overlay, Size output) {
+        const OverlayImage& image = *overlay.image;
+        const Size size = image.size;
+        if (!overlay_texture_) {
+            gl_.GenTextures(1, &overlay_texture_);
+            gl_.BindTexture(GL_TEXTURE_2D, overlay_texture_);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            gl_.BindTexture(GL_TEXTURE_2D, overlay_texture_);
+        }
+        if (!overlay_version_ || *overlay_version_ != overlay.version) {
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width, size.height, 0, GL_BGRA,
+                           GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+            overlay_version_ = overlay.version;
+        }
+        gl_.Viewport(overlay.x, output.height - overlay.y - size.height, size.width, size.height);
+        const GLfloat width = static_cast<GLfloat>(size.width);
+        const GLfloat height = static_cast<GLfloat>(size.height);
+        gl_.Uniform2f(source_size_, width, height);
+        gl_.Uniform2f(texel_size_, 1 / width, 1 / height);
+        gl_.Uniform2f(factor_, 1, 1);
+        gl_.Uniform2f(solid_, 0, 0);
+        gl_.Enable(GL_BLEND);
+        gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl_.Disable(GL_BLEND);
+        gl_.BindTexture(GL_TEXTURE_2D, texture_);
+    }
+
     GLuint Compile(GLenum kind, const char* source) {
         const GLuint shader = gl_.CreateShader(kind);
         if (!shader) return 0;
@@ -248,6 +292,8 @@ class ShaderPicture final : public WindowPicture {
     std::vector<uint32_t> pixels_;
     GLuint program_ = 0;
     GLuint texture_ = 0;
+    GLuint overlay_texture_ = 0;
+    std::optional<uint64_t> overlay_version_;  // of the pixels overlay_texture_ holds
     GLint source_size_ = -1, texel_size_ = -1, factor_ = -1, solid_ = -1;
     GLint filter_ = 0;
     Size source_;

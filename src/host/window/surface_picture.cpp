@@ -21,7 +21,7 @@ class SurfacePicture final : public WindowPicture {
         return lookup_.Write(image, pixels_.data(), image.width * 4);
     }
 
-    void Present(Scaling scaling) override {
+    void Present(Scaling scaling, const PlacedOverlay* overlay) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface || surface->format->BytesPerPixel != 4) return;
         const Size output{surface->w, surface->h};
@@ -30,6 +30,7 @@ class SurfacePicture final : public WindowPicture {
         if (!picture || !(plan.target == Rect{0, 0, output.width, output.height}))
             SDL_FillRect(surface, nullptr, 0);
         if (picture) Draw(*surface, plan, plan.target.x, plan.target.y);
+        if (overlay) Blend(*surface, *overlay);
         SDL_UpdateWindowSurface(window_);
     }
 
@@ -51,6 +52,19 @@ class SurfacePicture final : public WindowPicture {
                       reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface.pixels) + corner),
                       surface.pitch);
         SDL_UnlockSurface(&surface);
+    }
+
+    // SDL's blitter blends it into whatever format the window's surface has.
+    static void Blend(SDL_Surface& surface, const PlacedOverlay& overlay) {
+        const OverlayImage& image = *overlay.image;
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(image.pixels.data()), image.size.width, image.size.height, 32,
+            image.size.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!pixels) return;
+        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{overlay.x, overlay.y, image.size.width, image.size.height};
+        SDL_BlitSurface(pixels, nullptr, &surface, &at);
+        SDL_FreeSurface(pixels);
     }
 
     SDL_Window* window_;

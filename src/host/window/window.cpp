@@ -254,15 +254,55 @@ Size Window::PictureSize() const {
     return {picture.width, picture.height};
 }
 
-void Window::Show(const FrameImage& image) {
-    if (SamePicture(image, last_)) {
+void Window::Show(const FrameImage& image, const StudyLines* overlay) {
+    const bool overlay_changed = TakeOverlay(overlay);
+    const bool picture_changed = !SamePicture(image, last_);
+    if (!picture_changed && !overlay_changed) {
         ++frames_unchanged_;
         return;
     }
-    if (!picture_->Upload(image)) return;
-    last_ = image;
-    ++frames_shown_;
+    if (picture_changed) {
+        if (!picture_->Upload(image)) return;
+        last_ = image;
+        ++frames_shown_;
+    }
     Present();
+}
+
+// Whether the overlay to show differs from the one shown.
+bool Window::TakeOverlay(const StudyLines* overlay) {
+    if (!overlay) {
+        const bool was_on = overlay_.has_value();
+        overlay_.reset();
+        return was_on;
+    }
+    if (overlay_ && *overlay_ == *overlay) return false;
+    overlay_ = *overlay;
+    overlay_stale_ = true;
+    return true;
+}
+
+// The overlay over the picture, drawn again when its lines or the picture's size
+// changed; none while it is off or there is no picture yet.
+std::optional<PlacedOverlay> Window::PlaceOverlay() {
+    if (!overlay_ || last_.width == 0) return std::nullopt;
+    const Rect picture =
+        PlanScaling(scaling_, {last_.width, last_.height}, picture_->OutputSize()).target;
+    const int scale = OverlayScale(picture.height);
+    const int margin = OverlayMargin(scale);
+    const Size room{picture.width - 2 * margin, picture.height - 2 * margin};
+    if (overlay_stale_ || scale != overlay_scale_ || !(room == overlay_room_)) {
+        DrawStudyOverlay(*overlay_, scale, room, overlay_image_);
+        overlay_scale_ = scale;
+        overlay_room_ = room;
+        ++overlay_version_;
+        overlay_stale_ = false;
+    }
+    if (overlay_image_.pixels.empty()) return std::nullopt;
+    // Top right, where the PC's text screens leave room and the effects show the least.
+    return PlacedOverlay{&overlay_image_,
+                         picture.x + picture.width - margin - overlay_image_.size.width,
+                         picture.y + margin, overlay_version_};
 }
 
 std::string Window::Report() const {
@@ -274,7 +314,8 @@ std::string Window::Report() const {
 }
 
 void Window::Present() {
-    picture_->Present(scaling_);
+    const std::optional<PlacedOverlay> overlay = PlaceOverlay();
+    picture_->Present(scaling_, overlay ? &*overlay : nullptr);
     ++presents_;
 }
 

@@ -1,7 +1,7 @@
 // The window room (src/host/window): what is seen in window mode. It owns the SDL window, the
 // three pictures that draw a frame into it (OpenGL shader, SDL renderer, CPU scaler), the
 // host's keys and their mapping, fullscreen, the mailbox that hands frames from the machine's
-// thread to the main thread, F12's screenshots and the X11 error handler.
+// thread to the main thread, F12's screenshots, F3's study overlay and the X11 error handler.
 //
 // The SDL2 window: shows frames at 4:3, sharp at any size, toggles fullscreen, and sorts the
 // keys pressed in it into host commands and BIOS keys. Only it and the pictures it draws with
@@ -21,6 +21,7 @@
 #include "host/shared/scaling.h"
 #include "host/window/fullscreen.h"
 #include "host/window/key_mapping.h"
+#include "host/window/study_overlay.h"
 #include "host/window/window_picture.h"
 
 struct SDL_Window;
@@ -67,8 +68,9 @@ class Window {
     // on, and the window appears whenever the manager maps it).
     bool Open(const WindowSettings& settings, std::string& error, std::string& notice);
 
-    // Shows `image` if it differs from the one shown last.
-    void Show(const FrameImage& image);
+    // Shows `image`, with `overlay`'s lines over it when given (F3), unless that is what the
+    // window shows already.
+    void Show(const FrameImage& image, const StudyLines* overlay = nullptr);
     // The title: "intro", then any states after it ("paused", "muted").
     void SetTitle(const std::string& title);
     void ToggleFullscreen();
@@ -90,6 +92,8 @@ class Window {
     static int ChooseScale(const WindowSettings& settings, std::string& notice);
     bool MakeWindow(int scale, Renderer renderer, std::string& error);
     bool MakePicture(Renderer renderer, std::string& error);
+    bool TakeOverlay(const StudyLines* overlay);
+    std::optional<PlacedOverlay> PlaceOverlay();
     void Present();
 
     SDL_Window* window_ = nullptr;
@@ -97,6 +101,14 @@ class Window {
     std::unique_ptr<Fullscreen> fullscreen_;
     Scaling scaling_ = Scaling::Sharp;
     FrameImage last_;  // what the window shows, to skip frames that change nothing
+    // F3's lines while it is on, and their pixels as last drawn: at that scale, cut to that
+    // room, numbered for the pictures' copies.
+    std::optional<StudyLines> overlay_;
+    OverlayImage overlay_image_;
+    int overlay_scale_ = 0;
+    Size overlay_room_;
+    uint64_t overlay_version_ = 0;
+    bool overlay_stale_ = true;
     bool video_started_ = false;
     uint64_t frames_shown_ = 0, frames_unchanged_ = 0, presents_ = 0;
     // When the window's size last changed, until the picture has been drawn again once it

@@ -11,6 +11,7 @@
 
 #include "host/shared/frame_image.h"
 #include "host/shared/scaling.h"
+#include "host/window/study_overlay.h"
 
 struct SDL_Window;
 
@@ -27,6 +28,15 @@ enum class Renderer {
 // "auto", "opengl", "cpu", "sdl"; nothing for any other name.
 std::optional<Renderer> RendererNamed(std::string_view name);
 
+// What is drawn over the scaled picture, pixel for pixel (F3's overlay): its top left in the
+// window, and a number that moves on whenever its pixels change, so that a driver keeps its
+// copy of them until then.
+struct PlacedOverlay {
+    const OverlayImage* image = nullptr;
+    int x = 0, y = 0;
+    uint64_t version = 0;
+};
+
 class WindowPicture {
   public:
     virtual ~WindowPicture() = default;
@@ -34,8 +44,8 @@ class WindowPicture {
     // Takes `image` as the picture to draw from now on. False if the driver refused it.
     virtual bool Upload(const FrameImage& image) = 0;
     // Draws the picture last uploaded (or black) into the window as `scaling` plans it for
-    // the window's size now, and shows it.
-    virtual void Present(Scaling scaling) = 0;
+    // the window's size now, `overlay` over it when there is one, and shows it.
+    virtual void Present(Scaling scaling, const PlacedOverlay* overlay) = 0;
     // The window's size in pixels, as drawn into.
     virtual Size OutputSize() const = 0;
     // For --verbose: "opengl shader", "opengl renderer", "software renderer" ...

@@ -26,6 +26,7 @@ TEST(KeyMapping, HostKeysBecomeCommands) {
         {SDLK_F7, KMOD_NONE, HostCommand::VolumeDown, "F7"},
         {SDLK_F8, KMOD_NONE, HostCommand::VolumeUp, "F8"},
         {SDLK_F4, KMOD_NONE, HostCommand::Mute, "F4"},
+        {SDLK_F3, KMOD_NONE, HostCommand::StudyOverlay, "F3"},
         {SDLK_F11, KMOD_NONE, HostCommand::Fullscreen, "F11"},
         {SDLK_RETURN, KMOD_RALT, HostCommand::Fullscreen, "Alt+Enter"},
         {SDLK_F12, KMOD_NONE, HostCommand::Screenshot, "F12"},
@@ -49,7 +50,7 @@ TEST(KeyMapping, OtherKeysGoToThePc) {
         {SDLK_RETURN, KMOD_NONE, 0x1C0D},  // Enter without Alt answers a question
         {SDLK_ESCAPE, KMOD_NONE, 0x011B},
         {SDLK_F1, KMOD_NONE, 0x3B00},
-        {SDLK_F3, KMOD_NONE, 0x3D00},
+        {SDLK_F2, KMOD_NONE, 0x3C00},
         {SDLK_a, KMOD_LCTRL, 0x1E01},  // Ctrl+A, the control code 01h
         {SDLK_z, KMOD_LCTRL, 0x2C1A},
     };
