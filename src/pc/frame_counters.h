@@ -99,16 +99,21 @@ struct FrameCounters {
     uint8_t fade_level = 0;   // and the last level it was faded at
     uint32_t page_slips = 0;  // retraces at which the page flipper had no finished page
 
-    // The next span's counts after `last` was handed out: every count zero, what holds from
-    // power-on (the effect, the song's place, each channel's note) as `last` had it. Zeroed
+    // The next span's counts, in the place of those just handed out: every count zero, what
+    // holds from power-on (the effect, the song's place, each channel's note) kept. Zeroed
     // whole rather than field by field, as this runs at every frame of the show.
-    void BeginAfter(const FrameCounters& last) {
+    void Restart() {
+        const auto kept_effect = effect;
+        const bool kept_song_playing = song_playing;
+        const SongPosition kept_song = song;
+        const auto kept_channel_notes = channel_notes;
+        const auto kept_channel_started = channel_started;
         std::memset(static_cast<void*>(this), 0, sizeof *this);
-        effect = last.effect;
-        song_playing = last.song_playing;
-        song = last.song;
-        channel_notes = last.channel_notes;
-        channel_started = last.channel_started;
+        effect = kept_effect;
+        song_playing = kept_song_playing;
+        song = kept_song;
+        channel_notes = kept_channel_notes;
+        channel_started = kept_channel_started;
     }
 };
 // Zero is every count's start and no state's meaning but "none".

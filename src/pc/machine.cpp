@@ -112,7 +112,7 @@ void Machine::DeliverInterrupts() {
         }
         const uint8_t vector = pic_->Acknowledge(irq);
         ++delivered_;
-        ++counting_.irqs[irq].delivered;
+        ++counting_->irqs[irq].delivered;
         if (irq == 0) ++timer_irqs_taken_;
         CallAsInterrupt(vectors_[vector]);
     }
@@ -230,10 +230,8 @@ void Machine::OutWord(uint16_t port, uint16_t value) {
     Spend(config_.profile.port_access);
 }
 
-void Machine::HandOutCounters(FrameCounters& counters) {
-    if (gus_) gus_->Count(counting_);
-    counters = counting_;
-    counting_.BeginAfter(counters);
+void Machine::FinishCounting() {
+    if (gus_) gus_->Count(*counting_);
 }
 
 }  // namespace pc

@@ -149,6 +149,11 @@ class Machine {
     // Until this time no device event falls due and no interrupt waits, so accesses that
     // only spend time before it cannot be told apart from one access spending their sum.
     Time QuietUntil() const { return interrupt_ready_ ? now_ : next_event_; }
+    // Spend for accesses that end before QuietUntil(), as their caller has made sure.
+    void SpendQuietly(Time cost) {
+        now_ += cost;
+        if (stop_requested_.load(std::memory_order_relaxed)) throw Stopped{};
+    }
     // HLT: moves time to the next event until an interrupt has been delivered.
     void Halt();
     // Lets time pass until `until`, interrupts going on.
@@ -183,7 +188,7 @@ class Machine {
     // The writes at `port` that a caller made on a device itself, as Out would have counted
     // them: for a run of accesses done in one step where nothing could fall due among them.
     void CountWrites(uint16_t port, uint32_t writes) {
-        counting_.port_writes[port & (FrameCounters::kPorts - 1)] += writes;
+        counting_->port_writes[port & (FrameCounters::kPorts - 1)] += writes;
     }
     uint16_t InWord(uint16_t port);
     // Reads `port` until the bits under `mask` equal `want`, and gives that last read. It is
@@ -209,9 +214,14 @@ class Machine {
 
     // --- Seeing the machine ---
     // This frame's counts so far, which the devices and the show's marks add to.
-    FrameCounters& Counting() { return counting_; }
-    // At a frame's hand-out: the span's counts into `counters`, the next span begun.
-    void HandOutCounters(FrameCounters& counters);
+    FrameCounters& Counting() { return *counting_; }
+    // The counts are made where the frame that hands them out keeps them, so that a hand-out
+    // copies none: the VGA names the place once, as it is made.
+    void CountInto(FrameCounters& counters) { counting_ = &counters; }
+    // At a frame's hand-out, before the frame goes out: the devices' last figures added.
+    void FinishCounting();
+    // After the frame has gone out: the next span begun in the same place.
+    void RestartCounting() { counting_->Restart(); }
     // IRQ 0 requests the processor has taken since power-on.
     uint64_t TimerIrqsTaken() const { return timer_irqs_taken_; }
 
@@ -243,7 +253,7 @@ class Machine {
     int delivered_ = 0;  // interrupts delivered so far, for Halt
     uint64_t timer_irqs_taken_ = 0;
     void CountReads(uint16_t port, uint32_t reads = 1) {
-        counting_.port_reads[port & (FrameCounters::kPorts - 1)] += reads;
+        counting_->port_reads[port & (FrameCounters::kPorts - 1)] += reads;
     }
     void CountWrite(uint16_t port) { CountWrites(port, 1); }
     std::vector<TimedDevice*> timed_;
@@ -267,8 +277,8 @@ class Machine {
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Heap> heap_;
     std::unique_ptr<Dos> dos_;
-    // Last, away from the members every access reads.
-    FrameCounters counting_;
+    // Set by the VGA, made before anything counts.
+    FrameCounters* counting_ = nullptr;
 };
 
 }  // namespace pc

@@ -159,10 +159,10 @@ void FillVideoPieces(uint8_t value, std::span<const MapMaskPiece> pieces) {
         // No event falls due and no interrupt waits before the last access ends, and none of
         // these accesses can raise one: done one by one they would leave just this behind.
         vga.WriteSequencerPort(Vga::kSequencerIndexPort, Vga::kMapMaskIndex);
-        vga.FillPieces(value, pieces);
+        vga.FillPieces(value, pieces, bytes);
         m.CountWrites(Vga::kSequencerIndexPort, 1);
         m.CountWrites(Vga::kSequencerDataPort, static_cast<uint32_t>(pieces.size()));
-        m.Spend(cost);
+        m.SpendQuietly(cost);
         return;
     }
     m.Out(Vga::kSequencerIndexPort, Vga::kMapMaskIndex);

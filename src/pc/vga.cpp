@@ -73,6 +73,7 @@ constexpr uint8_t kHueLevels[9][5] = {
 }  // namespace
 
 Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
+    machine.CountInto(frame_.counters);
     PortHandler handler;
     handler.context = this;
     handler.device = "the VGA";
@@ -86,6 +87,7 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(65536, 0) {
     PortHandler sequencer = handler;
     sequencer.write = &SequencerPortWrite;
     machine.MapPorts(kSequencerIndex, 2, sequencer);
+    sequencer_ = &machine.PortAt(kSequencerIndex);
     machine.MapPorts(kCrtcIndex, 2, handler);
     handler.steady_until = [](void* c, uint16_t, uint8_t mask) {
         return static_cast<Vga*>(c)->StatusSteadyUntil(mask);
@@ -245,33 +247,33 @@ void Vga::FillBlock(uint16_t offset, uint8_t value, uint32_t count) {
         Write8(at++, value);
 }
 
-void Vga::FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces) {
+void Vga::FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces, uint32_t bytes) {
     if (pieces.empty()) return;
+    if (bytes > 0) picture_changed_ = true;
     if (chain4_) {
         for (const MapMaskPiece& piece : pieces) {
             WriteSequencer(piece.map_mask);
-            const uint32_t bytes = piece.bytes + 2u * piece.words;
-            if (bytes > 0) FillBlock(piece.offset, value, bytes);
+            const uint32_t stores = piece.bytes + 2u * piece.words;
+            if (stores > 0) FillBlock(piece.offset, value, stores);
         }
         return;
     }
     // Each piece's mask straight from the piece, not through the registers it sets, so that
     // no store waits on the one before; the registers take the last mask at the end.
     uint32_t* const planes = planes_.data();
-    uint32_t stored = 0;
+    const uint32_t spread = value * 0x01010101u;
     for (const MapMaskPiece& piece : pieces) {
         const uint8_t bits = piece.map_mask & 0x0F;
         const uint32_t mask = kPlaneMasks[bits];
-        const uint32_t fill = value * 0x01010101u & mask;
-        const uint32_t bytes = piece.bytes + 2u * piece.words;
-        planar_bytes_[bits] += bytes;
-        stored |= bytes;
-        for (uint32_t i = 0; i < bytes; ++i) {
-            uint32_t& word = planes[Slot(static_cast<uint16_t>(piece.offset + i))];
+        const uint32_t fill = spread & mask;
+        const uint32_t stores = piece.bytes + 2u * piece.words;
+        planar_bytes_[bits] += stores;
+        auto at = piece.offset;
+        for (uint32_t i = 0; i < stores; ++i, ++at) {
+            uint32_t& word = planes[Slot(at)];
             word = (word & ~mask) | fill;
         }
     }
-    if (stored) picture_changed_ = true;
     WriteSequencer(pieces.back().map_mask);
 }
 
@@ -452,6 +454,7 @@ void Vga::Advance(Time now) {
             frame_.time = next_event_time_;
             HandOutCounters();
             if (machine_.Hooks().frame) machine_.Hooks().frame(frame_);
+            machine_.RestartCounting();
         }
         ScheduleNext();
     }
@@ -470,7 +473,7 @@ void Vga::HandOutCounters() {
     planar_bytes_ = {};
     counts.map_mask_writes = counts.port_writes[kSequencerData] - other_sequencer_writes_;
     other_sequencer_writes_ = 0;
-    machine_.HandOutCounters(frame_.counters);
+    machine_.FinishCounting();
 }
 
 void Vga::Snapshot(Frame& frame) const {

@@ -81,17 +81,16 @@ class Vga : public TimedDevice {
         }
     }
     bool DecodesSequencer() const {
-        const PortHandler& index = machine_.PortAt(kSequencerIndexPort);
-        const PortHandler& data = machine_.PortAt(kSequencerDataPort);
-        return index.context == this && index.write == &SequencerPortWrite &&
-               data.context == this && data.write == &SequencerPortWrite;
+        return &machine_.PortAt(kSequencerIndexPort) == sequencer_ &&
+               &machine_.PortAt(kSequencerDataPort) == sequencer_;
     }
     // REP MOVSB and REP STOSB into the window; offsets wrap at 64 KB.
     void WriteBlock(uint16_t offset, const uint8_t* source, uint32_t count);
     void FillBlock(uint16_t offset, uint8_t value, uint32_t count);
     // Mode X's pieces of a span as the sequencer's writes and the stores would leave them, the
     // index already at the Map Mask: each piece's mask written at 3C5h, then its bytes stored.
-    void FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces);
+    // `bytes` is their stores' sum.
+    void FillPieces(uint8_t value, std::span<const MapMaskPiece> pieces, uint32_t bytes);
 
     // The 80 x 25 text buffer at B800h, written by the BIOS teletype.
     uint16_t& TextCell(int column, int row) {
@@ -134,6 +133,8 @@ class Vga : public TimedDevice {
     static void SequencerPortWrite(void* vga, uint16_t port, uint8_t value) {
         static_cast<Vga*>(vga)->WriteSequencerPort(port, value);
     }
+    // The sequencer's handler as the bus keeps it, which stays in its place once mapped.
+    const PortHandler* sequencer_ = nullptr;
     void WritePort(uint16_t port, uint8_t value);
     void ScheduleNext();
     void LoadDefaultDac();
