@@ -41,10 +41,6 @@ bool Session::OnKeyWait() {
         // Virtual time stands still while the show waits, so no frame would show the prompt
         // it has just written: show the screen as it is now.
         machine_->vga().Snapshot(snapshot_);
-        // The frame in the making, as far as it has come: F3's overlay says where the show is.
-        snapshot_.number = machine_->vga().FramesHandedOut();
-        snapshot_.time = machine_->Now();
-        snapshot_.counters = machine_->Counting();
         PostFrame(snapshot_);
     }
     const auto begin = Clock::now();
