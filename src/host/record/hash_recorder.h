@@ -43,14 +43,15 @@ class HashRecorder : public Recorder {
     bool queued_any_ = false;
     uint64_t version_ = 0;
 
-    // Frames go to the worker eight new pictures at a time, which it hashes side by side; a
-    // worker woken for every frame would hash most of them alone, at a sixth of the speed.
-    static constexpr size_t kBatchPictures = 8;
+    // Frames go to the worker sixteen new pictures at a time, which it hashes eight side by
+    // side; a worker woken for every frame would hash most of them alone, at a sixth of the
+    // speed, and one woken for every eight costs the machine's thread 4 % more than this.
+    static constexpr size_t kBatchPictures = 16;
     void HandOver();
     // The pictures waiting for their digest, before the machine waits for the worker: the batch
-    // it fills, the one being hashed and two between (about 2 MB). The pool is declared first,
-    // so that it goes last, after every job holding one of its frames.
-    static constexpr size_t kBatchesOut = 4;
+    // it fills, the one being hashed and one between (about 3.5 MB). The pool is declared before
+    // the jobs, so that it goes after every job holding one of its frames.
+    static constexpr size_t kBatchesOut = 3;
     PicturePool pictures_{kBatchesOut * kBatchPictures};
     std::vector<Job> batch_;
     size_t batch_pictures_ = 0;
