@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "pc/gus_voice.h"
@@ -100,15 +102,29 @@ struct FrameCounters {
     uint32_t page_slips = 0;  // retraces at which the page flipper had no finished page
 
     // The next span's counts, in the place of those just handed out: every count zero, what
-    // holds from power-on (the effect, the song's place, each channel's note) kept. Zeroed
-    // whole rather than field by field, as this runs at every frame of the show.
-    void Restart() {
+    // holds from power-on (the effect, the song's place, each channel's note) kept. Of the
+    // ports' counts only the entries in `ports` are zeroed, the only ones that can be counted
+    // (all of them when `every_port`); the rest is zeroed whole rather than field by field,
+    // as this runs at every frame of the show.
+    void Restart(std::span<const uint16_t> ports, bool every_port) {
         const auto kept_effect = effect;
         const bool kept_song_playing = song_playing;
         const SongPosition kept_song = song;
         const auto kept_channel_notes = channel_notes;
         const auto kept_channel_started = channel_started;
-        std::memset(static_cast<void*>(this), 0, sizeof *this);
+        if (every_port) {
+            port_reads = {};
+            port_writes = {};
+        } else {
+            for (const uint16_t port : ports) {
+                port_reads[port] = 0;
+                port_writes[port] = 0;
+            }
+        }
+        static_assert(offsetof(FrameCounters, map_mask_writes) ==
+                      offsetof(FrameCounters, port_writes) + sizeof port_writes);
+        std::memset(static_cast<void*>(&map_mask_writes), 0,
+                    sizeof *this - offsetof(FrameCounters, map_mask_writes));
         effect = kept_effect;
         song_playing = kept_song_playing;
         song = kept_song;

@@ -167,6 +167,9 @@ void Machine::MapPorts(uint16_t first, uint16_t count, const PortHandler& handle
     for (uint32_t port = first; port < static_cast<uint32_t>(first) + count && port < 65536;
          ++port) {
         port_slots_[port] = slot;
+        const auto entry = static_cast<uint16_t>(port & (FrameCounters::kPorts - 1));
+        if (!port_counted_[entry]) counted_ports_.push_back(entry);
+        port_counted_[entry] = true;
     }
 }
 

@@ -189,6 +189,7 @@ class Machine {
     // them: for a run of accesses done in one step where nothing could fall due among them.
     void CountWrites(uint16_t port, uint32_t writes) {
         counting_->port_writes[port & (FrameCounters::kPorts - 1)] += writes;
+        stray_port_counted_ |= port_slots_[port] == 0;
     }
     uint16_t InWord(uint16_t port);
     // Reads `port` until the bits under `mask` equal `want`, and gives that last read. It is
@@ -221,7 +222,10 @@ class Machine {
     // At a frame's hand-out, before the frame goes out: the devices' last figures added.
     void FinishCounting();
     // After the frame has gone out: the next span begun in the same place.
-    void RestartCounting() { counting_->Restart(); }
+    void RestartCounting() {
+        counting_->Restart(counted_ports_, stray_port_counted_);
+        stray_port_counted_ = false;
+    }
     // IRQ 0 requests the processor has taken since power-on.
     uint64_t TimerIrqsTaken() const { return timer_irqs_taken_; }
 
@@ -254,6 +258,7 @@ class Machine {
     uint64_t timer_irqs_taken_ = 0;
     void CountReads(uint16_t port, uint32_t reads = 1) {
         counting_->port_reads[port & (FrameCounters::kPorts - 1)] += reads;
+        stray_port_counted_ |= port_slots_[port] == 0;
     }
     void CountWrite(uint16_t port) { CountWrites(port, 1); }
     std::vector<TimedDevice*> timed_;
@@ -279,6 +284,12 @@ class Machine {
     std::unique_ptr<Dos> dos_;
     // Set by the VGA, made before anything counts.
     FrameCounters* counting_ = nullptr;
+    // The ports' count entries that a frame can fill, those of the mapped ports (ten bits of
+    // each), so that a restart zeroes these alone; a port no device decodes that is counted
+    // all the same has every entry zeroed at the next restart.
+    std::vector<uint16_t> counted_ports_;
+    std::array<bool, FrameCounters::kPorts> port_counted_{};
+    bool stray_port_counted_ = false;
 };
 
 }  // namespace pc

@@ -43,7 +43,13 @@ TEST_F(FrameCountersTest, PortsAreCountedByAddressAndTheDacByEntry) {
     pc::OutPortWord(0x3D4, 0x2813);  // a word OUT is two bus cycles, at 3D4h and 3D5h
     pc::InPort(0x3DA);
     pc::InPortUntil(0x3DA, 0x08, 0x08);  // every read of the wait counts, passed over or not
+    // A port no device decodes is counted all the same (COM2 here, with no card to fold onto).
+    pc::InPort(0x2F8);
+    pc::OutPort(0x2F8, 0x41);
+    pc::OutPort(0x2F8, 0x42);
     const pc::FrameCounters c = NextSpan();
+    EXPECT_EQ(c.port_reads[0x2F8], 1u);
+    EXPECT_EQ(c.port_writes[0x2F8], 2u);
     EXPECT_EQ(c.port_writes[0x3C8], 1u);
     EXPECT_EQ(c.port_writes[0x3C9], 13u);
     EXPECT_EQ(c.port_writes[0x3D4], 1u);
@@ -59,6 +65,9 @@ TEST_F(FrameCountersTest, PortsAreCountedByAddressAndTheDacByEntry) {
     // The next span starts from nothing.
     const pc::FrameCounters next = NextSpan();
     EXPECT_EQ(next.port_writes[0x3C9], 0u);
+    EXPECT_EQ(next.port_reads[0x3DA], 0u);
+    EXPECT_EQ(next.port_reads[0x2F8], 0u);
+    EXPECT_EQ(next.port_writes[0x2F8], 0u);
     EXPECT_EQ(next.dac_written, (std::array<uint64_t, 4>{}));
 }
 
