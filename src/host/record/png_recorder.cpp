@@ -43,7 +43,6 @@ struct PngRecorder::Png {
 struct PngRecorder::Job {
     uint64_t order = 0;  // queued after `order` others
     uint64_t number = 0;
-    std::string path;
     // Its picture, none when the machine found it the same as the last one drawn's.
     std::shared_ptr<const pc::Frame> picture;
     // The last job drawn before it, and that one's picture to compare with (none for the
@@ -98,7 +97,6 @@ void PngRecorder::TakeFrame(const pc::Frame& frame) {
     auto job = std::make_shared<Job>();
     job->order = queued_++;
     job->number = frame.number;
-    job->path = PathOf(frame.number);
     job->before = last_drawn_;
     // The same picture version is the same picture, but for a text frame's blinking cursor,
     // which the frame's number turns on and off.
@@ -185,7 +183,7 @@ void PngRecorder::Write(Job& job, PalettePngEncoder& encoder) {
         return;
     }
     std::string error;
-    if (WriteFileBytes(job.path, job.png->bytes, error)) {
+    if (WriteFileBytes(PathOf(job.number), job.png->bytes, error)) {
         std::lock_guard lock(written_mutex_);
         written_.push_back(job.number);
         bytes_ += job.png->bytes.size();
