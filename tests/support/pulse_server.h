@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,13 @@ class PulseServer {
                 std::system(
                     ("PULSE_SERVER=" + Server() + " pactl info > /dev/null 2>&1").c_str()) == 0;
         }
+        // A desktop's sound server runs ahead of the programs it serves: its sink thread in
+        // real time, its main thread (which takes in each client's sound) at nice -11, and the
+        // programs at 0. The tests play the program at -10, ahead of a busy machine's other
+        // work, which would leave the server's main thread barely ahead of a show running flat
+        // out (as a skip runs it) and late now and then to pass a refill on. Only root may
+        // ask; elsewhere the program plays at 0 too.
+        if (ready_) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), -20);
     }
     ~PulseServer() {
         if (pid_ > 0) {

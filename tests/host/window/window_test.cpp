@@ -674,7 +674,7 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
                      << " silences of 5 ms or more not judged";
     }
     EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
-    EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played";
+    EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played: " << run.err;
 }
 
 }  // namespace
