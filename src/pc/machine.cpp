@@ -31,6 +31,14 @@ constexpr Time kHaltLimit = 60 * kNanosecondsPerSecond;
 
 Machine::Machine(const MachineConfig& config, MachineHooks hooks)
     : config_(config), hooks_(std::move(hooks)) {
+    handlers_[0].context = this;
+    handlers_[0].read = [](void* machine, uint16_t) -> uint8_t {
+        static_cast<Machine*>(machine)->stray_port_counted_ = true;
+        return 0xFF;  // nothing drives the data lines, which float high
+    };
+    handlers_[0].write = [](void* machine, uint16_t, uint8_t) {
+        static_cast<Machine*>(machine)->stray_port_counted_ = true;
+    };
     pic_ = std::make_unique<Pic>(*this);
     Pic::MapPorts(*this, *pic_);
     pit_ = std::make_unique<Pit>(*this);

@@ -189,7 +189,6 @@ class Machine {
     // them: for a run of accesses done in one step where nothing could fall due among them.
     void CountWrites(uint16_t port, uint32_t writes) {
         counting_->port_writes[port & (FrameCounters::kPorts - 1)] += writes;
-        stray_port_counted_ |= port_slots_[port] == 0;
     }
     uint16_t InWord(uint16_t port);
     // Reads `port` until the bits under `mask` equal `want`, and gives that last read. It is
@@ -258,14 +257,13 @@ class Machine {
     uint64_t timer_irqs_taken_ = 0;
     void CountReads(uint16_t port, uint32_t reads = 1) {
         counting_->port_reads[port & (FrameCounters::kPorts - 1)] += reads;
-        stray_port_counted_ |= port_slots_[port] == 0;
     }
     void CountWrite(uint16_t port) { CountWrites(port, 1); }
     std::vector<TimedDevice*> timed_;
     std::array<InterruptHandler, 256> vectors_{};
     // The bus has 65536 ports and its devices a few dozen handlers between them: each port
     // names its handler by a byte, 64 KB in all where a handler per port would take megabytes,
-    // every page of them written at power-on. Entry 0 is no device. The bytes and the
+    // every page of them written at power-on. Entry 0 is no device (see above). The bytes and the
     // handlers lie in the machine itself, a table of fixed size, so an access finds its
     // handler at an offset from the machine with no pointer to follow, and a handler once
     // mapped never moves.
@@ -285,8 +283,9 @@ class Machine {
     // Set by the VGA, made before anything counts.
     FrameCounters* counting_ = nullptr;
     // The ports' count entries that a frame can fill, those of the mapped ports (ten bits of
-    // each), so that a restart zeroes these alone; a port no device decodes that is counted
-    // all the same has every entry zeroed at the next restart.
+    // each), so that a restart zeroes these alone. A port no device decodes is answered by
+    // handler 0, which reads FFh and flags that every entry is to be zeroed at the next
+    // restart: the accesses that count, to mapped ports, look for nothing.
     std::vector<uint16_t> counted_ports_;
     std::array<bool, FrameCounters::kPorts> port_counted_{};
     bool stray_port_counted_ = false;

@@ -69,6 +69,10 @@ TEST_F(FrameCountersTest, PortsAreCountedByAddressAndTheDacByEntry) {
     EXPECT_EQ(next.port_reads[0x2F8], 0u);
     EXPECT_EQ(next.port_writes[0x2F8], 0u);
     EXPECT_EQ(next.dac_written, (std::array<uint64_t, 4>{}));
+    // A write alone, too, is counted in its span and gone from the next.
+    pc::OutPort(0x2F8, 0x43);
+    EXPECT_EQ(NextSpan().port_writes[0x2F8], 1u);
+    EXPECT_EQ(NextSpan().port_writes[0x2F8], 0u);
 }
 
 TEST_F(FrameCountersTest, VideoBytesAreCountedPerPlaneAsTheMemoryModeRoutesThem) {
