@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -172,17 +173,39 @@ TEST(Pacer, UntilDueTellsWhatWaitForFrameWouldWait) {
 // count against it: the frames after it keep their spacing rather than fall due at once.
 TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
     const auto pacer = std::make_shared<Pacer>(true);
+    // The pacer starts its clock after this, at the first frame.
+    const auto started = Pacer::Clock::now();
     pacer->WaitForFrame(0);
+    std::atomic<int> looks{0};
     std::atomic<bool> playing{false};
-    auto hold = std::async(std::launch::async,
-                           [&] { pacer->HoldWhile([&] { return !playing.load(); }, 100s); });
-    EXPECT_EQ(hold.wait_for(200ms), std::future_status::timeout);
+    auto hold = std::async(std::launch::async, [&] {
+        pacer->HoldWhile(
+            [&] {
+                ++looks;
+                return !playing.load();
+            },
+            100s);
+    });
+    // The hold has begun by its second look at the sound: from then on it holds at least as
+    // long as the sound is kept from playing, however late a busy machine lets either thread on.
+    while (looks.load() < 2 && hold.wait_for(1ms) == std::future_status::timeout) {
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(hold.wait_for(0s), std::future_status::timeout);
     playing = true;
     hold.get();
-    // Had the hold counted, the frame 300 ms in would be due 100 ms from here at most.
-    const auto held = std::chrono::steady_clock::now();
+    // The frame 300 ms in is due 300 ms after the start and the 200 ms held at least: 500 ms
+    // after `started`. Had the hold counted, it would be due at 300 ms, which only a call made
+    // before 500 ms can tell apart.
+    std::string unjudged;
+    const auto asked = Pacer::Clock::now();
     pacer->WaitForFrame(300'000'000);
-    EXPECT_GE(std::chrono::steady_clock::now() - held, 200ms);
+    if (asked - started < 500ms) {
+        EXPECT_GE(Pacer::Clock::now() - started, 500ms);
+    } else {
+        unjudged = "the machine held this thread until " + std::to_string((asked - started) / 1ms) +
+                   " ms in, past the frame's time: whether the hold counted not judged";
+    }
 
     // At most as long as it is given, and no time at all when nothing is waited for.
     EXPECT_TRUE(CameBack(Started([pacer] { pacer->HoldWhile([] { return true; }, 20ms); })));
@@ -193,6 +216,7 @@ TEST(Pacer, AHoldWaitsForTheSoundAndTheTimeHeldDoesNotCount) {
     pacer->Stop();
     EXPECT_TRUE(CameBack(stuck));
     EXPECT_TRUE(CameBack(Started([] { Pacer(false).HoldWhile([] { return true; }, 100s); })));
+    if (!unjudged.empty()) GTEST_SKIP() << unjudged;
 }
 
 TEST(Pacer, SkippingAndHeadlessRunsNeverWait) {
