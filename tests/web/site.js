@@ -54,14 +54,7 @@ async function launch({asUsers = false} = {}) {
     `--user-data-dir=${profile}`, '--window-size=800,640',
   ];
   if (!asUsers) args.push('--disable-background-timer-throttling', '--disable-renderer-backgrounding');
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox');
-    // The page plays in real time: ahead of whatever else the machine runs (compilers, other
-    // tests), as the native window's tests play the program, so that a busy machine does not
-    // starve its sound. Chromium's processes take the priority of the thread that starts them;
-    // only root may ask, and elsewhere the page plays at the usual priority.
-    os.setPriority(-10);
-  }
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
