@@ -4,25 +4,16 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
-const {serve, launch, open, until} = require('./site.js');
+const {test} = require('node:test');
+const {open, until, shared: sharedSite} = require('./site.js');
 const native = require('./native.js');
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = sharedSite();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('typing y, 2, 5 gives the dialogue of the native program, and then the show plays with sound', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
   for (const key of ['y', '2', '5']) {
     await page.keyboard.press(key);
@@ -62,7 +53,7 @@ test('a bad address says what is wrong, as the command line would, and plays not
     ['verify&from=rotozoom', '?verify takes no other parameter, not ?from'],
   ];
   for (const [query, message] of cases) {
-    const page = await open(browser, `${site.url}?${query}`);
+    const page = await open(shared.browser, `${shared.site.url}?${query}`);
     await until(page, (s) => s.phase === 'failed');
     assert.equal(await page.$eval('#message', (m) => m.textContent), message);
     assert.equal(await page.evaluate(() => window.introPage.framesShown), 0, query);
@@ -71,7 +62,7 @@ test('a bad address says what is wrong, as the command line would, and plays not
 });
 
 test('?from starts at its effect with the keys of ?keys, and F2 goes on to the next', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=Rotozoom`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=y25&from=Rotozoom`);
   await until(page, (s) => s.effect === 'rotozoom' && s.framesShown > 10);
   const timeline = native.run(['--headless', '--seed', '1', '--keys', 'y25', '--timeline']).stdout;
   const first = (name) => Number(timeline.match(new RegExp(`^${name}\\s+(\\d+)`, 'm'))[1]);
@@ -91,7 +82,7 @@ test('?from starts at its effect with the keys of ?keys, and F2 goes on to the n
 });
 
 test('on a touch screen a row of keys answers the questions', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting');
   assert.equal(await page.$eval('#touch', (row) => getComputedStyle(row).display), 'none');
   await page.touchscreen.tap(400, 300);
@@ -110,7 +101,7 @@ test('on a touch screen a row of keys answers the questions', async () => {
 });
 
 test('the closing screens play to the last frame, with their sound and no gap, and the page says so', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=y25&from=closing-screens`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=y25&from=closing-screens`);
   await until(page, (s) => s.phase === 'playing');
   await page.click('#screen');  // the browser's leave to play sound
   await until(page, (s) => s.sound === 'on' && s.played > 0);

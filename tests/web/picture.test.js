@@ -4,20 +4,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {test, before, after} = require('node:test');
-const {serve, launch, open, until} = require('./site.js');
+const {test} = require('node:test');
+const {open, until, shared: sharedSite} = require('./site.js');
 const {compareWithNative, kTolerance} = require('./pictures.js');
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = sharedSite();
 
 function assertSame(result, what) {
   assert.ok(!result.size, `${what}: ${result.size}`);
@@ -28,7 +19,7 @@ function assertSame(result, what) {
 }
 
 test('the first question is drawn as the native window draws it', async () => {
-  const page = await open(browser, `${site.url}?seed=1`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1`);
   await until(page, (s) => s.phase === 'waiting' && s.frame >= 0);
   const frame = await page.evaluate(() => window.introPage.frame);
   // The line and buttons over the picture that say what to answer, out of the way.
@@ -46,11 +37,9 @@ test('a frame of the maze walk is the native window\'s at every size', async () 
     {width: 390, height: 700, deviceScaleFactor: 2},
   ];
   for (const viewport of sizes) {
-    const page = await browser.newPage();
+    const page = await open(shared.browser, 'about:blank');
     await page.setViewport(viewport);
-    page.errors = [];
-    page.on('pageerror', (error) => page.errors.push(error.message));
-    await page.goto(`${site.url}?seed=1&keys=y25`);
+    await page.goto(`${shared.site.url}?seed=1&keys=y25`);
     await until(page, (s) => s.frame >= 400);
     await page.keyboard.press('F9');
     await until(page, (s) => s.paused);

@@ -4,20 +4,11 @@
 
 const assert = require('node:assert/strict');
 const {execFileSync} = require('node:child_process');
-const {test, before, after} = require('node:test');
-const {serve, launch, open, until} = require('./site.js');
+const {test} = require('node:test');
+const {open, until, shared: sharedSite} = require('./site.js');
 const native = require('./native.js');
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = sharedSite();
 
 // The native program's trace lines of the whole show, by frame number.
 function nativeTrace(keys) {
@@ -29,7 +20,7 @@ function nativeTrace(keys) {
 
 test('paused in the sphere, each frame stepped to shows its own trace line, a page flip in words', async () => {
   const trace = nativeTrace('y25');
-  const page = await open(browser, `${site.url}?study&seed=1&keys=y25&from=spinning-object`);
+  const page = await open(shared.browser, `${shared.site.url}?study&seed=1&keys=y25&from=spinning-object`);
   await until(page, (s) => s.effect === 'spinning-object' && s.study && s.framesShown > 2);
   await page.keyboard.press('Space');
   await until(page, (s) => s.paused);
@@ -68,7 +59,7 @@ test('?frame=N holds the show on frame N, the frames known by hand in words, and
     [8782, ['765 DAC writes: entries 1-255', 'palette faded at level 0 of 32']],
   ];
   for (const [frame, words] of frames) {
-    const page = await open(browser, `${site.url}?study&seed=1&keys=y25&frame=${frame}`);
+    const page = await open(shared.browser, `${shared.site.url}?study&seed=1&keys=y25&frame=${frame}`);
     await until(page, (s, n) => s.paused && s.study && s.study.frame === n, 60000, frame);
     const {trace: shown, events} = await page.evaluate(() => window.introPage.study);
     assert.deepEqual(shown, trace[frame], `frame ${frame}`);
@@ -101,7 +92,7 @@ test('?frame=N holds the show on frame N, the frames known by hand in words, and
 });
 
 test('the Study button opens the view beside the picture and closes it again', async () => {
-  const page = await open(browser, `${site.url}?seed=1&keys=y25`);
+  const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=y25`);
   await until(page, (s) => s.effect === 'maze-walk' && s.framesShown > 5);
   assert.equal(await page.$eval('#study', (e) => e.hidden), true);
   const wide = await page.$eval('#screen', (e) => e.clientWidth);
