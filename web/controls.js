@@ -42,6 +42,11 @@ function helpText() {
   const forSound = state.sound !== 'off' ? ''
                    : touchScreen() ? 'Tap the picture for sound. ' : 'Click for sound. ';
   if (touchScreen()) return `${forSound}The buttons pause, skip to the next effect and set the volume.`;
+  // The study view's own keys (study.js) in place of those it leaves to the buttons.
+  if (state.studying) {
+    return `${forSound}Space pause · , . a frame back, on · < > ten frames · ` +
+           '[ ] the previous, the next effect · F7 F8 volume · F4 mute · other keys reach the PC.';
+  }
   return `${forSound}Space pause · F6 step · F2 next effect · F7 F8 volume · F4 mute · ` +
          'Alt+Enter fullscreen · other keys reach the PC, and may end an effect early, as on the PC.';
 }
@@ -210,6 +215,8 @@ document.addEventListener('keydown', (event) => {
     event.preventDefault();
     return;
   }
+  // What is typed into a field (the study view's frame number) stays in it.
+  if (event.target instanceof HTMLInputElement) return;
   if ((event.key === 'Enter' || event.key === ' ') && isControl(event.target)) return;
   // Space pauses while the show plays, as in a video player; at the questions it is a key.
   if (event.key === ' ' && (state.paused || (state.phase === 'playing' && !atQuestions()))) {

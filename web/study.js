@@ -190,32 +190,83 @@ function drawStrip(number) {
   c.fillRect(x, strip.height - 6, 2, 6);
 }
 
+// While the show plays the panel follows the canvas at a reader's pace, not the display's: each
+// change of its text costs the browser a layout, a paint and a raster of the panel, which at
+// every display frame took the page some ten points of a core. Paused, each frame at once.
+const kRefreshMilliseconds = 100;
+let drawnAt = -Infinity;
+let owed = -1;  // the frame on the canvas when the panel shows an older one
+let settling = false;
+
+function drawOwed() {
+  settling = false;
+  if (!open || owed === drawnFor) return;
+  if (state.paused || performance.now() - drawnAt >= kRefreshMilliseconds) {
+    drawnAt = performance.now();
+    draw(owed);
+  } else {
+    settling = true;
+    requestAnimationFrame(drawOwed);
+  }
+}
+
 // Called for each frame the canvas shows.
 export function shown(number) {
   if (holdAt !== null && number >= holdAt) {
     holdAt = null;
     controls.pause();
   }
-  if (open && number !== drawnFor) draw(number);
+  owed = number;
+  if (!settling) drawOwed();
 }
 
-// Frame `number` of this very show: the page again, with the seed and keys that made it, the
-// show running unseen and unheard up to that frame (about a second to the show's end).
-export function goTo(number) {
+// The page again with the seed and keys that made this show and `where` (?frame, ?from), the
+// show running unseen and unheard up to there (about a second to the show's end).
+function replay(where) {
   const seed = intro._web_seed();
   const keys = intro.UTF8ToString(intro._web_keys());
-  location.search = `study&seed=${seed}&keys=${encodeURIComponent(keys)}&frame=${Math.max(0, number)}`;
+  location.search = `study&seed=${seed}&keys=${encodeURIComponent(keys)}&${where}`;
 }
 
-// While the view is open: , and . one frame back and on, < and > ten.
+// Frame `number` of this very show.
+export function goTo(number) {
+  replay(`frame=${Math.max(0, number)}`);
+}
+
+const effectOf = (frame) => (marks.charCodeAt(frame) - 48) & 7;
+const kNoEffect = 7;
+
+// The first frame of the next effect (by = 1) or of the one before this one (by = -1), from
+// the survey. Without it (the view opened by its button, in a show that began without it) the
+// effect by name: ?from starts there, and ?frame=0 holds the show on its first frame.
+function toEffect(by) {
+  if (marks) {
+    const starts = [];
+    for (let f = 0; f < marks.length; f++) {
+      if (effectOf(f) !== kNoEffect && (f === 0 || effectOf(f) !== effectOf(f - 1))) starts.push(f);
+    }
+    const now = starts.filter((start) => start <= state.frame).length - 1;  // -1 before the first
+    const to = starts[by > 0 ? now + 1 : now - 1];
+    if (to !== undefined) goTo(to);
+    return;
+  }
+  const names = intro.UTF8ToString(intro._web_effects()).split(',');
+  const to = names[names.indexOf(state.effect) + by];
+  if (to !== undefined) replay(`from=${to}&frame=0`);
+}
+
+// While the view is open: , and . one frame back and on, < and > ten, [ and ] an effect.
 function onKey(event) {
   if (!open || event.ctrlKey || event.altKey || event.metaKey) return;
   if (event.target instanceof HTMLInputElement) return;
   const moves = {',': -1, '.': 1, '<': -10, '>': 10};
-  if (!(event.key in moves) || state.frame < 0) return;
+  const effects = {'[': -1, ']': 1};
+  if (!(event.key in moves || event.key in effects) || state.frame < 0) return;
   event.preventDefault();
   event.stopImmediatePropagation();
-  if (event.key === '.' && state.paused) {
+  if (event.key in effects) {
+    toEffect(effects[event.key]);
+  } else if (event.key === '.' && state.paused) {
     controls.step();
   } else {
     goTo(state.frame + moves[event.key]);
@@ -229,6 +280,7 @@ function setOpen(on) {
   document.body.classList.toggle('studying', on);
   intro._web_study(on ? 1 : 0);
   state.studying = on;
+  controls.update();
 }
 
 // Once the show's module has loaded and the show is set up: the button, and ?study opens the
@@ -242,7 +294,16 @@ export function init() {
   button.addEventListener('click', () => setOpen(!open));
   $('study-back').addEventListener('click', () => goTo(state.frame - 1));
   $('study-on').addEventListener('click', () => (state.paused ? controls.step() : controls.pause()));
-  $('study-go').addEventListener('click', () => goTo(Number($('study-goto').value)));
+  $('study-effect-back').addEventListener('click', () => toEffect(-1));
+  $('study-effect-on').addEventListener('click', () => toEffect(1));
+  const goToTyped = () => {
+    const typed = $('study-goto').value;
+    if (/^\d+$/.test(typed)) goTo(Number(typed));
+  };
+  $('study-go').addEventListener('click', goToTyped);
+  $('study-goto').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') goToTyped();
+  });
   strip.addEventListener('click', (event) => {
     const box = strip.getBoundingClientRect();
     goTo(Math.floor((event.clientX - box.left) / box.width * marks.length));

@@ -1,8 +1,8 @@
 // Measures the page (not a test): what it transfers gzipped, how soon the first question is
 // drawn, how fast ?verify runs, and how much of a core the page takes while the maze walk
 // plays (its renderer, the GPU process, which composites even without a GPU, and the audio
-// service). Medians of several runs; run it as `node tests/web/measure.js [RUNS]` (10 by
-// default) after scripts/web.
+// service), without the study view and with it. Medians of several runs; run it as
+// `node tests/web/measure.js [RUNS]` (10 by default) after scripts/web.
 'use strict';
 
 const fs = require('node:fs');
@@ -42,6 +42,29 @@ function browserPids(browser) {
   return pids;
 }
 
+// How much of a core the browser's processes take, in all and by type, over ten seconds of the
+// maze walk with its sound at the page `url` (whose keys answer the questions; a click is the
+// browser's leave to play sound).
+async function playing(browser, url) {
+  const page = await open(browser, url);
+  await until(page, (s) => s.phase === 'playing' && s.framesShown > 0);
+  await page.click('#screen');
+  await until(page, (s) => s.effect === 'maze-walk' && s.sound === 'on' && s.framesShown > 30,
+              20000);
+  const pids = browserPids(browser);
+  const before = pids.map(({pid}) => cpuSeconds(pid));
+  const begin = performance.now();
+  await sleep(10000);
+  const seconds = (performance.now() - begin) / 1000;
+  const used = {all: 0};
+  pids.forEach(({pid, type}, j) => {
+    const percent = 100 * (cpuSeconds(pid) - before[j]) / seconds;
+    used[type] = (used[type] || 0) + percent;
+    used.all += percent;
+  });
+  return used;
+}
+
 (async () => {
   // The page, its modules and the show's module: every script of the site but ?verify's.
   const play = ['index.html', 'intro.wasm', ...fs.readdirSync(siteDir).filter(
@@ -56,6 +79,7 @@ function browserPids(browser) {
   const firsts = [];
   const verifies = [];
   const cpu = [];
+  const studying = [];
   try {
     // Each in a browser of its own, so that the renderer measured has only the one page.
     const inBrowser = async (work) => {
@@ -77,25 +101,11 @@ function browserPids(browser) {
         await until(page, (s) => s.phase === 'verified' || s.phase === 'failed', 120000);
         return page.evaluate(() => window.introPage.verifySeconds);
       }));
-      // Ten seconds of the maze walk with its sound, after the questions.
-      cpu.push(await inBrowser(async (browser) => {
-        const page = await open(browser, `${site.url}?seed=1`);
-        await until(page, (s) => s.phase === 'waiting');
-        for (const key of ['y', '2', '5']) await page.keyboard.press(key);
-        await until(page, (s) => s.sound === 'on' && s.framesShown > 30, 10000);
-        const pids = browserPids(browser);
-        const before = pids.map(({pid}) => cpuSeconds(pid));
-        const begin = performance.now();
-        await sleep(10000);
-        const seconds = (performance.now() - begin) / 1000;
-        const used = {all: 0};
-        pids.forEach(({pid, type}, j) => {
-          const percent = 100 * (cpuSeconds(pid) - before[j]) / seconds;
-          used[type] = (used[type] || 0) + percent;
-          used.all += percent;
-        });
-        return used;
-      }));
+      // Ten seconds of the maze walk with its sound, and as long again with the study view open
+      // beside it, in turn.
+      cpu.push(await inBrowser((browser) => playing(browser, `${site.url}?seed=1&keys=y25`)));
+      studying.push(await inBrowser((browser) => playing(browser,
+                                                         `${site.url}?study&seed=1&keys=y25`)));
     }
   } finally {
     await site.close();
@@ -103,9 +113,15 @@ function browserPids(browser) {
   console.log(`first question drawn: ${median(firsts).toFixed(0)} ms after the page began to load`);
   console.log(`?verify: ${median(verifies).toFixed(2)} s for 274.2 s of show, ` +
               `${(274.2 / median(verifies)).toFixed(0)}x real time`);
-  const of = (type) => median(cpu.map((used) => used[type] || 0)).toFixed(1);
+  const of = (type, runs = cpu) => median(runs.map((used) => used[type] || 0)).toFixed(1);
   console.log(`while playing: the browser's processes take ${of('all')} % of one core ` +
               `(renderers ${of('renderer')}, GPU ${of('gpu-process')}, browser and audio ${of('browser')}, ` +
               `utilities ${of('utility')})`);
+  // The runs in pairs, one just after the other, so that the machine's load of the moment
+  // weighs on both alike.
+  const more = median(studying.map((used, i) => used.all - cpu[i].all)).toFixed(1);
+  console.log(`with the study view open: ${of('all', studying)} % (renderers ` +
+              `${of('renderer', studying)}, GPU ${of('gpu-process', studying)}), the view ` +
+              `${more} points more than without it in the same pair`);
   console.log(`(medians of ${runs} runs)`);
 })();

@@ -18,6 +18,14 @@ function run(args) {
   return {stdout: result.stdout, code: result.status};
 }
 
+// The first frame of each effect of `intro --headless --seed 1 --keys KEYS`, by name, from its
+// --timeline.
+function effectStarts(keys) {
+  const timeline = run(['--headless', '--seed', '1', '--keys', keys, '--timeline']).stdout;
+  return Object.fromEntries([...timeline.matchAll(/^([a-z-]+)\s+(\d+)\s+\d+$/gm)]
+      .map(([, name, first]) => [name, Number(first)]));
+}
+
 // Frame `number` of `intro --headless --seed 1 --keys KEYS ARGS` as a PNG file's bytes: its
 // own pixels, or with `shown` ({width, height}) as the window draws it into that many pixels.
 function framePng(keys, number, {shown = null, args = []} = {}) {
@@ -113,4 +121,6 @@ async function heard(page, frames) {
   ]), frames);
 }
 
-module.exports = {program, run, framePng, soundChunks, fnv1a, checkPlayed, soundTime, frameTimes, heard};
+module.exports = {
+  effectStarts, program, run, framePng, soundChunks, fnv1a, checkPlayed, soundTime, frameTimes, heard,
+};

@@ -91,6 +91,45 @@ test('?frame=N holds the show on frame N, the frames known by hand in words, and
   }
 });
 
+test('[ and ] go to the first frame of the effect before and of the next, as its buttons do; ' +
+     'a frame typed goes there', async () => {
+  const starts = native.effectStarts('y25');
+  const page = await open(shared.browser, `${shared.site.url}?study&seed=1&keys=y25&frame=6961`);
+  await until(page, (s) => s.paused && s.study && s.study.frame === 6961, 60000);
+  assert.match(await page.$eval('#help', (h) => h.textContent),
+               /, \. a frame .* \[ \] the previous, the next effect/);
+  // Each a new page with the same show, held on the frame it went to.
+  const moves = [
+    [() => page.keyboard.press(']'), starts['closing-screens']],
+    // From an effect's first frame, the one before it; from inside one, the one before that.
+    [() => page.keyboard.press('['), starts['spinning-object']],
+    [() => page.click('#study-effect-back'), starts.landscape],
+    [() => page.click('#study-effect-on'), starts['spinning-object']],
+    [async () => {
+      await page.click('#study-goto');
+      await page.keyboard.type('8782');
+      await page.keyboard.press('Enter');
+    }, 8782],
+  ];
+  for (const [move, frame] of moves) {
+    await Promise.all([page.waitForNavigation(), move()]);
+    await until(page, (s, n) => s.paused && s.study && s.study.frame === n, 60000, frame);
+    assert.match(await page.evaluate(() => location.search), new RegExp(`&frame=${frame}$`));
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  // Opened by its button the view has no survey of the show: ] goes by the effect's name.
+  const playing = await open(shared.browser, `${shared.site.url}?seed=1&keys=y25`);
+  await until(playing, (s) => s.effect === 'maze-walk' && s.framesShown > 5);
+  await playing.click('#study-button');
+  await Promise.all([playing.waitForNavigation(), playing.keyboard.press(']')]);
+  await until(playing, (s, n) => s.paused && s.study && s.study.frame === n, 60000,
+              starts['logo-reveal']);
+  assert.deepEqual(playing.errors, []);
+  await playing.close();
+});
+
 test('the Study button opens the view beside the picture and closes it again', async () => {
   const page = await open(shared.browser, `${shared.site.url}?seed=1&keys=y25`);
   await until(page, (s) => s.effect === 'maze-walk' && s.framesShown > 5);
@@ -108,6 +147,9 @@ test('the Study button opens the view beside the picture and closes it again', a
   assert.ok(screenRight <= studyLeft);
   // Six voices, each with its meter.
   assert.equal(await page.$$eval('#study-voices meter', (m) => m.length), 6);
+  // Paused, the panel shows the frame on the canvas, though while playing it follows more slowly.
+  await page.keyboard.press('Space');
+  await until(page, (s) => s.paused && s.study.frame === s.frame, 5000);
   await page.click('#study-button');
   assert.equal(await page.$eval('#study', (e) => e.hidden), true);
   assert.deepEqual(page.errors, []);
