@@ -528,15 +528,35 @@ Span Loud(const std::vector<int16_t>& samples) {
 }
 
 // Runs of digital silence in both channels at least `frames` long: what a sound server plays
-// when it runs dry (a 2.7 ms block at a time for a null sink). The music has none.
-int SilentRuns(const std::vector<int16_t>& samples, Span span, size_t frames) {
-    int runs = 0;
+// when it runs dry (a 2.7 ms block at a time for a null sink). The music has none. Each is
+// told by where it begins after the music's first loud frame and how long it lasts.
+std::vector<std::string> SilentRuns(const std::vector<int16_t>& samples, Span span, size_t frames) {
+    std::vector<std::string> runs;
     size_t run = 0;
+    const auto say = [&](size_t end) {
+        char where[64];
+        std::snprintf(where, sizeof where, "%.3f s in, %.1f ms",
+                      static_cast<double>(end - run - span.first) / 48000,
+                      static_cast<double>(run) / 48);
+        runs.push_back(where);
+    };
     for (size_t i = span.first; i < span.end; ++i) {
-        run = samples[2 * i] == 0 && samples[2 * i + 1] == 0 ? run + 1 : 0;
-        if (run == frames) ++runs;
+        if (samples[2 * i] == 0 && samples[2 * i + 1] == 0) {
+            ++run;
+            continue;
+        }
+        if (run >= frames) say(i);
+        run = 0;
     }
+    if (run >= frames) say(span.end);
     return runs;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+    std::string list;
+    for (const std::string& item : items)
+        list += (list.empty() ? "" : "; ") + item;
+    return list;
 }
 
 // The left channel's loudness, a tenth of a second at a time, from `first` on.
@@ -610,8 +630,8 @@ TEST(WindowRun, PlaysThroughASoundServerWithoutGapsOrDrops) {
     EXPECT_EQ(unlike, 0) << "tenths of the first 3 s unlike the WAV's: the start was cut";
     // Silent runs of 1.3 ms and more where the WAV has none: not judged where the machine held
     // the program back.
-    EXPECT_EQ(SilentRuns(wav, written, 64), 0);
-    const int gaps = SilentRuns(heard, music, 64);
+    EXPECT_EQ(Listed(SilentRuns(wav, written, 64)), "");
+    const int gaps = static_cast<int>(SilentRuns(heard, music, 64).size());
     RecordProperty("gaps", gaps);
     if (!starved.empty())
         GTEST_SKIP() << starved << ": the " << gaps << " gaps the sound server played not judged";
@@ -667,14 +687,15 @@ TEST(WindowRun, SkipsToTheNextEffectWithoutASilence) {
     ASSERT_GT(music.end - music.first, 48000u * 2 * kSkips) << "the music did not reach the server";
     // A skip's silence was 5 to 224 ms long; a late audio thread on a busy machine leaves gaps
     // of a millisecond or two.
-    const int silences = SilentRuns(heard, music, 48000 / 200);
-    RecordProperty("silences", silences);
+    const std::vector<std::string> silences = SilentRuns(heard, music, 48000 / 200);
+    RecordProperty("silences", static_cast<int>(silences.size()));
     if (!starved.empty()) {
-        GTEST_SKIP() << starved << ": the " << figures[1] << " underruns and " << silences
+        GTEST_SKIP() << starved << ": the " << figures[1] << " underruns and " << silences.size()
                      << " silences of 5 ms or more not judged";
     }
     EXPECT_LE(std::stoi(figures[1]), kUnderrunsAllowed) << run.err;
-    EXPECT_EQ(silences, 0) << "silences of 5 ms or more the sound server played: " << run.err;
+    EXPECT_EQ(Listed(silences), "")
+        << "silences of 5 ms or more the sound server played: " << run.err;
 }
 
 }  // namespace
