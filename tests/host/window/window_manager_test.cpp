@@ -49,10 +49,13 @@ bool WaitFor(const std::function<bool()>& done) {
     return false;
 }
 
-// The run's window, mapped or not, as a top-level window named "intro".
+// The run's window, mapped or not, as a top-level window named "intro". A window listed can be
+// gone when its name is asked for (SDL makes one and destroys it while it chooses how to draw):
+// an error then only means that one is not it.
 bool HasWindow(const std::string& display_name) {
     ::Display* display = XOpenDisplay(display_name.c_str());
     if (!display) return false;
+    const XErrorHandler previous = XSetErrorHandler(testing_support::IgnoreXError);
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     bool found = false;
@@ -65,7 +68,10 @@ bool HasWindow(const std::string& display_name) {
         }
     }
     if (children) XFree(children);
+    // Every reply in before the handler goes back.
+    XSync(display, False);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
     return found;
 }
 
