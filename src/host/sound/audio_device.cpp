@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "host/console/standard_streams.h"
 
@@ -89,6 +90,12 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& notice, uint32_t pre
     // Running from the start, the device asks for samples at its own pace from the first
     // buffer on; it plays silence until the ring is up to its level.
     SDL_PauseAudioDevice(id, 0);
+    // SDL's audio thread reads SDL's hints as it starts, and SDL's list of hints is not safe
+    // to change meanwhile: starting the window's video adds to it. The device's first request
+    // comes after that reading, and in a few milliseconds; one that asks later than this bound
+    // is not waited for.
+    for (int i = 0; i < 200 && device->last_pull_.load(std::memory_order_acquire) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return device;
 }
 
@@ -147,7 +154,8 @@ void AudioDevice::Callback(void* context, uint8_t* stream, int length) {
 }
 
 void AudioDevice::Pull(int16_t* out, size_t frames) {
-    last_pull_.store(SteadyNanoseconds(), std::memory_order_relaxed);
+    // Released: what the thread did before its first request is then seen by Open's wait.
+    last_pull_.store(SteadyNanoseconds(), std::memory_order_release);
     if (paused_.load(std::memory_order_relaxed)) {
         std::memset(out, 0, frames * kChannels * 2);
         return;
